@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+build=${FROSTMERE_BUILD_DIR:-build}
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

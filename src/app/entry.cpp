@@ -1,0 +1,118 @@
+#include "entry.h"
+
+#include <clocale>
+#include <locale>
+#include <stdexcept>
+
+#include "app/assets.h"
+#include "app/keyinputdata.h"
+#include "app/scene.h"
+#include "game/draw.h"
+#include "game/state.h"
+#include "game/update.h"
+#include "game/world.h"
+#include "build_settings.h"
+#include "platform/kit.h"
+#include "screens/result.h"
+#include "screens/title.h"
+
+Scene g_scene = Scene::title;
+int32_t g_high_score = 0;
+
+namespace {
+
+// KitEnd exactly once on every way out of the entry.
+struct ShutdownGuard {
+    ~ShutdownGuard() { KitEnd(); }
+};
+
+void HowToPlayFrame() {
+    DrawImage(0, 0, g_how_to_play_image, false);
+    const KeyInputData& keys = KeyInputData::Instance();
+    if (keys.IsTriggered(key::z) || keys.IsTriggered(key::enter)) {
+        PlaySoundHandle(g_cancel_sound, PlayType::once, true);
+        EnterTitle();
+    }
+}
+
+void GameFrame() {
+    g_now = NowMs();
+    if (!g_stunned) {
+        UpdateGame();
+        if (g_end_time < g_now) FinishGame();
+    } else if (g_stun_end < g_now) {
+        g_stunned = false;
+        SpawnAnimals();
+    }
+    DrawGame();
+}
+
+}  // namespace
+
+void SetUpLocale() {
+    // Narrow text is UTF-8 here, so the character handling comes from C.UTF-8, which every
+    // glibc has; a user locale the system lacks falls back to "C" rather than stopping the game.
+    std::locale user = std::locale::classic();
+    try {
+        user = std::locale("");
+    } catch (const std::runtime_error&) {
+    }
+    std::locale::global(
+        std::locale(user, std::locale("C.UTF-8"), std::locale::collate | std::locale::ctype));
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+void DispatchScene() {
+    switch (g_scene) {
+        case Scene::title:
+            UpdateTitle();
+            break;
+        case Scene::how_to_play:
+            HowToPlayFrame();
+            break;
+        case Scene::result:
+            UpdateResult();
+            break;
+        case Scene::game:
+            GameFrame();
+            break;
+        default:
+            throw std::logic_error("impossible scene");
+    }
+}
+
+int RunEntry() {
+    ShutdownGuard guard;
+    try {
+        SetUpLocale();
+        SetLogOutput(false);
+        ChangeWindowMode(true);
+        SetScreenMode(800, 600, 32, 60);
+        SetWindowIcon(101);
+        SetWindowTitle("Frostmere");
+        SetWindowResizable(true, true);
+        SetArchiveExtension("data");
+        SetArchiveKey(FROSTMERE_ARCHIVE_KEY);
+        SetRunWhenInactive(true);
+        KitInit();
+        SetDrawTarget(kBackBuffer);
+        KeyInputData::Instance().Refresh();
+        LoadAssets();
+        EnterTitle();
+
+        for (;;) {
+            if (PumpMessages() != 0) break;
+            // Reads the previous iteration's snapshot: the frame that first saw Esc is shown.
+            if (KeyInputData::Instance().IsHeld(key::escape)) break;
+            KeyInputData::Instance().Refresh();
+            DispatchScene();
+            PresentFrame();
+            ClearDrawTarget();
+        }
+    } catch (...) {
+        ChangeWindowMode(true);
+        ShowMessageBox(KitWindowHandle(), "エラーが起こりました。終了します", "unknown");
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,11 @@
+// The program: start-up, the frame loop and the one error handler around both.
+#pragma once
+
+// Returns the exit code: 0 after Esc or the window closing, -1 after the error box.
+int RunEntry();
+
+// The process locale: the user's default, with UTF-8 character handling.
+void SetUpLocale();
+
+// One iteration's work for the scene in g_scene (throws on an impossible scene).
+void DispatchScene();

@@ -1,0 +1,9 @@
+// Which scene receives the next frame, and the best score known in this run.
+#pragma once
+
+#include <cstdint>
+
+enum class Scene : int32_t { title = 0, how_to_play = 1, result = 2, game = 3 };
+
+extern Scene g_scene;          // written by EnterTitle, UpdateTitle and FinishGame only
+extern int32_t g_high_score;  // never goes down within a run

@@ -1,0 +1,40 @@
+#include "creatures/charcter.h"
+
+#include "game/mapobject.h"
+#include "game/state.h"
+#include "platform/kit.h"
+
+void Charcter::LeaveTracks(const TrailStyle& style, float old_x, float old_y) {
+    const int32_t now = g_now;
+    const bool on_soil = IsOnSoil(x, y);
+
+    if (!on_soil &&
+        (trail.empty() || trail.back().expiry < now + kFootprintLifeMs - style.spacing_ms))
+        trail.push_back({now + kFootprintLifeMs, x, y, direction, style.kind});
+
+    while (!trail.empty() && trail.front().expiry < now) trail.pop_front();
+
+    const int* sound = on_soil ? style.soil_sound : style.snow_sound;
+    if (!sound || (x == old_x && y == old_y)) return;
+    if (!style.heard_anywhere) {
+        const float dx = g_player.x - x;
+        const float dy = g_player.y - y;
+        if (!(dx * dx + dy * dy < 90000.0f)) return;  // 300 px, exactly 300 is out of earshot
+    }
+    // One handle per class: a class's step that is still sounding silences its kin.
+    if (IsSoundPlaying(*sound) == 0) PlaySoundHandle(*sound, PlayType::once, true);
+}
+
+void Charcter::DrawTrail(const Cells& cells) const {
+    for (const Footprint& f : trail) {
+        SetBlend(BlendMode::alpha, FootprintAlpha(f.expiry - g_now));
+        DrawImage(static_cast<int>(f.x) + g_camera_x - 25, static_cast<int>(f.y) + g_camera_y - 25,
+                  cells[static_cast<size_t>(f.direction & 3)], true);
+    }
+    SetBlend(BlendMode::none, 255);
+}
+
+int32_t RandomTurnDirection() {
+    static constexpr int32_t kTurns[4] = {2, 1, 3, 0};
+    return kTurns[RandomUpTo(3)];
+}

@@ -1,0 +1,81 @@
+// What every creature shares: a collision circle, a facing, and its trail of footprints.
+// The trail rules (where prints go, how they age, the step sound, how they are drawn) live here
+// once; each creature class only decides how it moves.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "app/assets.h"
+
+struct Footprint {
+    int32_t expiry;  // g_now when made, plus kFootprintLifeMs
+    float x;
+    float y;
+    int32_t direction;  // 0 up, 1 left, 2 down, 3 right: the image cell
+    int32_t kind;       // footprint kind of the maker, 0 for the player
+};
+
+constexpr int32_t kFootprintLifeMs = 10000;
+constexpr int32_t kFootprintFadeMs = 5000;
+
+// Opacity of a print with `left` ms to live: opaque until the last 5 s, then a linear fade.
+// Goes negative past expiry; the kit clamps it.
+inline int FootprintAlpha(int32_t left) {
+    return (left < kFootprintFadeMs ? left : kFootprintFadeMs) * 255 / kFootprintFadeMs;
+}
+
+// The parameters a class gives the shared trail rules.
+struct TrailStyle {
+    int32_t spacing_ms;          // a new print only when strictly more than this has passed
+    int32_t kind;                // footprint kind written into each print
+    const Cells* cells;          // the class's footprint image cells
+    const int* snow_sound;       // step sounds (handles read at play time); nullptr: silent
+    const int* soil_sound;
+    bool heard_anywhere = false;  // the player hears its own steps at any distance
+};
+
+class Charcter {
+public:
+    virtual ~Charcter() = default;
+    virtual void Update() = 0;
+    virtual void Draw() = 0;
+    virtual void DrawFootprints() = 0;
+
+    float radius;
+    float x;
+    float y;
+    int32_t direction = 2;
+    std::deque<Footprint> trail;
+
+protected:
+    Charcter(float radius_, float x_, float y_) : radius(radius_), x(x_), y(y_) {}
+
+    // Everything after the move, in order: the soil test at the new position, laying a print,
+    // ageing the trail, and the step sound when the position changed since (old_x, old_y).
+    void LeaveTracks(const TrailStyle& style, float old_x, float old_y);
+    // The trail, oldest first, fading out over each print's last five seconds.
+    void DrawTrail(const Cells& cells) const;
+};
+
+class Animal : public Charcter {
+public:
+    virtual int32_t Score() const = 0;
+
+    int32_t footprint_kind;
+    bool enemy;
+
+protected:
+    Animal(float radius_, float x_, float y_, int32_t kind, bool enemy_)
+        : Charcter(radius_, x_, y_), footprint_kind(kind), enemy(enemy_) {}
+};
+
+// Unit vector of a direction code.
+inline float DirectionX(int32_t direction) {
+    return direction == 1 ? -1.0f : direction == 3 ? 1.0f : 0.0f;
+}
+inline float DirectionY(int32_t direction) {
+    return direction == 0 ? -1.0f : direction == 2 ? 1.0f : 0.0f;
+}
+// The facing drawn by a random turn, RandomUpTo(3) = 0..3 giving down, left, right, up.
+int32_t RandomTurnDirection();

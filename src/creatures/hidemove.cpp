@@ -1,0 +1,82 @@
+#include "creatures/hidemove.h"
+
+#include <cmath>
+
+#include "creatures/assertion.h"
+#include "game/state.h"
+#include "platform/kit.h"
+
+namespace {
+// A new target: any feature but the one just hidden in (or stacked on its centre).
+void PickTarget(HideMoveAI& ai) {
+    CREATURE_ASSERT("hidemove", g_objects.size() >= 2);
+    const int32_t last = static_cast<int32_t>(g_objects.size()) - 1;
+    const MapObject* f = nullptr;
+    do {
+        f = g_objects[static_cast<size_t>(RandomUpTo(last))].get();
+    } while (f->x == ai.hide_x && f->y == ai.hide_y);
+    ai.target_x = f->x;
+    ai.target_y = f->y;
+}
+}  // namespace
+
+Vec2 HideMoveAI::NextMove(Vec2 position) {
+    const float dx = g_player.x - position.x;
+    const float dy = g_player.y - position.y;
+    if (flee_radius * flee_radius >= dx * dx + dy * dy) {
+        mode = Mode::away;
+        // Straight away along the axis where the player is farther off; ties go horizontal.
+        if (std::fabs(dx) >= std::fabs(dy)) return {dx >= 0.0f ? -1.0f : 1.0f, 0.0f};
+        return {0.0f, dy >= 0.0f ? -1.0f : 1.0f};
+    }
+
+    if (mode == Mode::away) {
+        mode = Mode::hide;
+        hide_until = -1;
+    } else if (mode == Mode::move) {
+        const float tx = target_x - position.x;
+        const float ty = target_y - position.y;
+        if (std::fabs(tx) >= std::fabs(ty)) return {tx >= 0.0f ? 1.0f : -1.0f, 0.0f};
+        return {0.0f, ty >= 0.0f ? 1.0f : -1.0f};
+    } else {
+        CREATURE_ASSERT("hidemove", mode == Mode::hide);
+    }
+
+    if (hide_until < g_now) {
+        mode = Mode::move;
+        PickTarget(*this);
+        hide_until = -1;
+    }
+    return {0.0f, 0.0f};
+}
+
+void AIWalker::Step(float radius, float& x, float& y, int32_t& direction) {
+    const Vec2 v = move_ai.NextMove({x, y});
+    float cx = x + speed * v.x;
+    float cy = y + speed * v.y;
+
+    if (v.x == 1.0f)
+        direction = 3;
+    else if (v.x == -1.0f)
+        direction = 1;
+    else if (v.y == 1.0f)
+        direction = 2;
+    else if (v.y == -1.0f)
+        direction = 0;
+
+    // Touching a feature means slipping into it, except the one it is leaving.
+    for (const auto& f : g_objects) {
+        if (f->x == move_ai.hide_x && f->y == move_ai.hide_y) continue;
+        if (Blocks(*f, cx, cy, radius)) {
+            move_ai.hide_until = g_now + move_ai.hide_duration;
+            move_ai.hide_x = f->x;
+            move_ai.hide_y = f->y;
+            move_ai.mode = Mode::hide;
+            cx = f->x;
+            cy = f->y;
+            break;
+        }
+    }
+    x = cx;
+    y = cy;
+}

@@ -1,0 +1,9 @@
+// One play frame on screen: the world through the 500 x 500 view, the frame, the HUD texts.
+#pragma once
+
+// Leaves the back buffer as target, blending off and full brightness.
+void DrawGame();
+// The world into the play-field image, then that image onto the screen at (30, 70).
+void DrawPlayField();
+// The mini-map's marker, or an edge arrow toward a player beyond the map.
+void DrawMapMarker(float player_x, float player_y);

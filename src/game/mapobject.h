@@ -1,0 +1,54 @@
+// Trees, stones and pipes block movers and hide prey; bare-soil patches break every trail.
+#pragma once
+
+class MapObject {
+public:
+    MapObject(float radius_, float x_, float y_) : radius(radius_), x(x_), y(y_) {}
+    virtual ~MapObject() = default;
+    virtual void Draw() const = 0;
+
+    float radius;  // solid: blocking radius; soil patch: patch radius
+    float x;
+    float y;
+};
+
+class MapTree final : public MapObject {
+public:
+    static constexpr float kRadius = 25.0f;
+    MapTree(float x_, float y_) : MapObject(kRadius, x_, y_) {}
+    void Draw() const override;
+};
+
+class Stone final : public MapObject {
+public:
+    static constexpr float kRadius = 16.0f;
+    Stone(float x_, float y_) : MapObject(kRadius, x_, y_) {}
+    void Draw() const override;
+};
+
+class Pipe final : public MapObject {
+public:
+    static constexpr float kRadius = 32.5f;
+    Pipe(float x_, float y_) : MapObject(kRadius, x_, y_) {}
+    void Draw() const override;
+};
+
+class Unsnow final : public MapObject {
+public:
+    Unsnow(float radius_, float x_, float y_) : MapObject(radius_, x_, y_) {}
+    void Draw() const override;
+};
+
+// Two circles meet when the squared distance (single precision, the y term first) is at most
+// the squared reach (the radii summed and squared in double). Touching counts.
+bool WithinReach(float ax, float ay, float bx, float by, double reach);
+
+// The blocking rule: the first feature of g_objects that a mover of radius r standing at
+// (cx, cy) would touch, or nullptr.
+const MapObject* FindBlocker(float cx, float cy, float r);
+inline bool IsBlocked(float cx, float cy, float r) { return FindBlocker(cx, cy, r) != nullptr; }
+// Whether one feature blocks a mover of radius r at (cx, cy).
+bool Blocks(const MapObject& feature, float cx, float cy, float r);
+
+// The soil rule: (px, py) lies inside some patch of g_unsnows, the rim included.
+bool IsOnSoil(float px, float py);

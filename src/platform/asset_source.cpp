@@ -1,0 +1,51 @@
+#include "asset_source.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace {
+std::unique_ptr<AssetSource> g_source;
+
+class FolderSource final : public AssetSource {
+public:
+    explicit FolderSource(std::string root) : root_(std::move(root)) {}
+    std::optional<AssetBytes> Read(const std::string& path) const override {
+        // Asset names are ours, but never let one climb out of the folder.
+        if (path.empty() || path.front() == '/' || path.find("..") != std::string::npos)
+            return std::nullopt;
+        std::ifstream in(std::filesystem::path(root_) / path, std::ios::binary);
+        if (!in) return std::nullopt;
+        return AssetBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::string root_;
+};
+}  // namespace
+
+void SetAssetSource(std::unique_ptr<AssetSource> source) { g_source = std::move(source); }
+
+std::optional<AssetBytes> ReadAsset(const std::string& path) {
+    if (!g_source) return std::nullopt;
+    return g_source->Read(path);
+}
+
+bool HasAssetSource() { return g_source != nullptr; }
+
+std::unique_ptr<AssetSource> MakeFolderAssetSource(const std::string& root) {
+    return std::make_unique<FolderSource>(root);
+}
+
+std::string ExecutableDirectory() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return ".";
+    return exe.parent_path().string();
+}
+
+std::unique_ptr<AssetSource> MakeDefaultAssetSource(const std::string& /*extension*/,
+                                                    const std::string& /*key*/) {
+    return MakeFolderAssetSource(ExecutableDirectory() + "/assets");
+}

@@ -1,0 +1,29 @@
+// Controls of the headless kit: no window, no audio device, a virtual clock that advances one
+// 60 Hz frame per PresentFrame, and a scripted keyboard. Tests and --headless runs use it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace headless {
+
+// PumpMessages reports the window closed once this many frames were presented; -1: never.
+void SetFrameLimit(int frames);
+int FramesPresented();
+// Moves the virtual clock; later frames advance it from there.
+void SetNow(int32_t ms);
+// Holds a key (PC scan code) down or lets it go, until the script says otherwise.
+void SetKey(int scan_code, bool down);
+void ReleaseAllKeys();
+// A key script: one "KEY FIRST LAST" per line (frames, inclusive), '#' starts a comment.
+// KEY is a name (Esc, W, T, Enter, A, S, D, H, Z, X, Up, Left, Right, Down) or a hex code.
+// Returns false and says why on a bad line.
+bool LoadKeyScript(const std::string& text, std::string* error);
+// Every load succeeds without reading bytes, so unit tests need no archive.
+void SetVirtualAssets(bool on);
+// Headless sounds play for their length in virtual time; this ends them all now.
+void FinishSounds();
+// Forgets handles, keys, sounds and the clock: a fresh kit for the next test.
+void Reset();
+
+}  // namespace headless

@@ -1,0 +1,308 @@
+// The shared front of the kit: settings, clamping, tracing, text formatting and the random
+// generator live here once; the chosen backend does the rest.
+#include "kit.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+#include "asset_source.h"
+#include "backend.h"
+#include "random.h"
+#include "trace.h"
+
+bool TraceActive();
+void TraceRecord(KitCall call);
+
+namespace {
+
+struct Front {
+    KitBackend kind = KitBackend::sdl;
+    std::unique_ptr<Backend> backend;
+    KitSettings settings;
+    bool started = false;
+    KitRandom random;
+    // What the trace shows for each handle.
+    std::unordered_map<int, std::string> image_names, font_names, sound_names;
+    int target = kBackBuffer;
+    BlendMode blend = BlendMode::none;
+    int opacity = 255;
+    int bright[3] = {255, 255, 255};
+};
+
+Front& F() {
+    static Front front;
+    return front;
+}
+
+Backend* B() {
+    Front& f = F();
+    if (!f.backend)
+        f.backend = f.kind == KitBackend::sdl ? MakeSdlBackend() : MakeHeadlessBackend();
+    return f.backend.get();
+}
+
+std::string NameOf(const std::unordered_map<int, std::string>& names, int handle) {
+    if (handle == kBackBuffer) return "back";
+    if (handle < 0) return std::to_string(handle);
+    auto it = names.find(handle);
+    return it == names.end() ? "#" + std::to_string(handle) : it->second;
+}
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+template <typename... Parts>
+void Trace(const char* name, const Parts&... parts) {
+    if (!TraceActive()) return;
+    const Front& f = F();
+    KitCall call;
+    call.name = name;
+    ((call.args += (call.args.empty() ? "" : " ") + std::string(parts)), ...);
+    call.target = NameOf(f.image_names, f.target);
+    call.blend = f.blend == BlendMode::alpha ? 1 : 0;
+    call.opacity = f.opacity;
+    call.bright_r = f.bright[0];
+    call.bright_g = f.bright[1];
+    call.bright_b = f.bright[2];
+    TraceRecord(std::move(call));
+}
+
+std::string S(int v) { return std::to_string(v); }
+std::string S(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+std::string Hex(unsigned v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06x", v);
+    return buf;
+}
+int Clamp255(int v) { return std::clamp(v, 0, 255); }
+
+}  // namespace
+
+void ChooseKitBackend(KitBackend backend) {
+    Front& f = F();
+    if (f.backend && f.kind != backend) f.backend.reset();
+    f.kind = backend;
+}
+KitBackend CurrentKitBackend() { return F().kind; }
+
+void SetLogOutput(bool enabled) { F().settings.log_output = enabled; }
+void ChangeWindowMode(bool windowed) { F().settings.windowed = windowed; }
+void SetScreenMode(int width, int height, int colour_bits, int refresh_rate) {
+    KitSettings& s = F().settings;
+    s.width = width;
+    s.height = height;
+    s.colour_bits = colour_bits;
+    s.refresh_rate = refresh_rate;
+}
+void SetWindowIcon(int resource_id) { F().settings.icon_id = resource_id; }
+void SetWindowTitle(const char* title) { F().settings.title = title; }
+void SetWindowResizable(bool resizable, bool scale) {
+    F().settings.resizable = resizable;
+    F().settings.scale_on_resize = scale;
+}
+void SetArchiveExtension(const char* extension) { F().settings.archive_extension = extension; }
+void SetArchiveKey(const char* key) { F().settings.archive_key = key; }
+void SetRunWhenInactive(bool run) { F().settings.run_when_inactive = run; }
+
+int KitInit() {
+    Front& f = F();
+    if (f.started) return 0;
+    if (!HasAssetSource())
+        SetAssetSource(
+            MakeDefaultAssetSource(f.settings.archive_extension, f.settings.archive_key));
+    f.target = kBackBuffer;
+    f.blend = BlendMode::none;
+    f.opacity = 255;
+    f.bright[0] = f.bright[1] = f.bright[2] = 255;
+    f.image_names.clear();
+    f.font_names.clear();
+    f.sound_names.clear();
+    Trace("KitInit");
+    int result = B()->Init(f.settings);
+    f.started = true;
+    return result;
+}
+
+int KitEnd() {
+    Front& f = F();
+    if (!f.started) return 0;
+    Trace("KitEnd");
+    B()->End();
+    f.started = false;
+    return 0;
+}
+
+void* KitWindowHandle() { return F().started ? B()->WindowHandle() : nullptr; }
+
+void SetDrawTarget(int image) {
+    if (image != kBackBuffer && image < 0) return;
+    F().target = image;
+    Trace("SetDrawTarget", NameOf(F().image_names, image));
+    B()->SetDrawTarget(image);
+}
+
+int PumpMessages() { return B()->PumpMessages(); }
+
+void PresentFrame() {
+    Trace("PresentFrame");
+    B()->PresentFrame();
+}
+
+void ClearDrawTarget() {
+    Trace("ClearDrawTarget");
+    B()->ClearDrawTarget();
+}
+
+int32_t NowMs() { return B()->NowMs(); }
+
+void SeedRandom(uint32_t seed) {
+    Trace("SeedRandom", std::to_string(seed));
+    F().random.Seed(seed);
+}
+
+int32_t RandomUpTo(int32_t n) { return F().random.UpTo(n); }
+
+uint32_t SystemRandomValue() {
+    static std::random_device device;
+    return device();
+}
+
+int LoadImageFile(const char* path) {
+    int h = B()->LoadImage(path);
+    if (h >= 0) F().image_names[h] = path;
+    Trace("LoadImageFile", Quote(path), S(h));
+    return h;
+}
+
+int LoadImageGrid(const char* path, int count, int columns, int rows, int cell_w, int cell_h,
+                  int* handles) {
+    for (int i = 0; i < count; ++i) handles[i] = -1;
+    int result = B()->LoadImageGrid(path, count, columns, rows, cell_w, cell_h, handles);
+    for (int i = 0; i < count; ++i)
+        if (handles[i] >= 0) F().image_names[handles[i]] = std::string(path) + "#" + S(i);
+    Trace("LoadImageGrid", Quote(path), S(count), S(cell_w), S(cell_h), S(result));
+    return result;
+}
+
+int MakeOffscreenImage(int width, int height, bool alpha) {
+    int h = B()->MakeOffscreenImage(width, height, alpha);
+    if (h >= 0) F().image_names[h] = "offscreen" + S(width) + "x" + S(height);
+    Trace("MakeOffscreenImage", S(width), S(height), S(alpha), S(h));
+    return h;
+}
+
+void DrawImage(int x, int y, int image, bool transparent) {
+    Trace("DrawImage", S(x), S(y), NameOf(F().image_names, image), S(transparent));
+    if (image >= 0) B()->DrawImage(x, y, image, transparent);
+}
+
+void DrawImageStretched(float x1, float y1, float x2, float y2, int image, bool transparent) {
+    Trace("DrawImageStretched", S(x1), S(y1), S(x2), S(y2), NameOf(F().image_names, image),
+          S(transparent));
+    if (image >= 0) B()->DrawImageStretched(x1, y1, x2, y2, image, transparent);
+}
+
+void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned colour, bool filled) {
+    Trace("DrawTriangle", S(x1), S(y1), S(x2), S(y2), S(x3), S(y3), Hex(colour), S(filled));
+    B()->DrawTriangle(x1, y1, x2, y2, x3, y3, colour, filled);
+}
+
+void DrawCircle(int x, int y, int radius, unsigned colour, bool filled, int thickness) {
+    Trace("DrawCircle", S(x), S(y), S(radius), Hex(colour), S(filled), S(thickness));
+    B()->DrawCircle(x, y, radius, colour, filled, thickness);
+}
+
+void SetBlend(BlendMode mode, int opacity) {
+    Front& f = F();
+    f.blend = mode;
+    f.opacity = Clamp255(opacity);
+    Trace("SetBlend", mode == BlendMode::alpha ? "alpha" : "none", S(opacity));
+    B()->SetBlend(mode, f.opacity);
+}
+
+void SetDrawBrightness(int r, int g, int b) {
+    Front& f = F();
+    f.bright[0] = Clamp255(r);
+    f.bright[1] = Clamp255(g);
+    f.bright[2] = Clamp255(b);
+    Trace("SetDrawBrightness", S(r), S(g), S(b));
+    B()->SetDrawBrightness(f.bright[0], f.bright[1], f.bright[2]);
+}
+
+unsigned MakeColor(int r, int g, int b) {
+    return (static_cast<unsigned>(r & 255) << 16) | (static_cast<unsigned>(g & 255) << 8) |
+           static_cast<unsigned>(b & 255);
+}
+
+int CreateFontToHandle(const char* face, int size, int thickness, int font_type) {
+    int h = B()->CreateFont(face, size, thickness, font_type);
+    if (h >= 0) F().font_names[h] = "font" + S(size) + "/" + S(thickness);
+    Trace("CreateFontToHandle", Quote(face), S(size), S(thickness), S(font_type), S(h));
+    return h;
+}
+
+void DrawTextFormatted(int x, int y, unsigned colour, int font, const char* format, ...) {
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Trace("DrawText", S(x), S(y), Hex(colour), NameOf(F().font_names, font), Quote(text));
+    if (font >= 0) B()->DrawText(x, y, colour, font, text);
+}
+
+int LoadSound(const char* path, int buffers) {
+    int h = B()->LoadSound(path, buffers);
+    if (h >= 0) F().sound_names[h] = path;
+    Trace("LoadSound", Quote(path), S(buffers), S(h));
+    return h;
+}
+
+int LoadMusic(const char* path) {
+    int h = B()->LoadMusic(path);
+    if (h >= 0) F().sound_names[h] = path;
+    Trace("LoadMusic", Quote(path), S(h));
+    return h;
+}
+
+void PlaySoundHandle(int sound, PlayType type, bool from_start) {
+    Trace("PlaySound", NameOf(F().sound_names, sound), type == PlayType::loop ? "loop" : "once",
+          S(from_start));
+    if (sound >= 0) B()->PlaySound(sound, type, from_start);
+}
+
+int IsSoundPlaying(int sound) { return sound >= 0 ? B()->IsSoundPlaying(sound) : 0; }
+
+void StopSound(int sound) {
+    Trace("StopSound", NameOf(F().sound_names, sound));
+    if (sound >= 0) B()->StopSound(sound);
+}
+
+void SetSoundPosition(int position, int sound) {
+    Trace("SetSoundPosition", S(position), NameOf(F().sound_names, sound));
+    if (sound >= 0) B()->SetSoundPosition(position, sound);
+}
+
+void PlaySoundFile(const char* path, PlayType type) {
+    Trace("PlaySoundFile", Quote(path), type == PlayType::loop ? "loop" : "once");
+    B()->PlaySoundFile(path, type);
+}
+
+void ReadKeyboard(unsigned char table[256]) { B()->ReadKeyboard(table); }
+
+void ShowMessageBox(void* owner, const char* text, const char* caption) {
+    Trace("ShowMessageBox", Quote(text), Quote(caption));
+    B()->ShowMessageBox(owner, text, caption);
+}
+
+void OpenUrl(const char* url) {
+    Trace("OpenUrl", Quote(url));
+    B()->OpenUrl(url);
+}

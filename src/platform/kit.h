@@ -1,0 +1,100 @@
+// The kit: every window, drawing, sound, keyboard, clock and random operation the game uses.
+// The game sees only ints, floats and strings here; SDL stays inside the SDL backend.
+// A handle of -1 means "none": drawing or playing it does nothing.
+#pragma once
+
+#include <cstdint>
+
+// ---- Choosing the backend (before KitInit) -------------------------------------------------
+
+enum class KitBackend { sdl, headless };
+// Called by the entry once; the SDL backend is the default.
+void ChooseKitBackend(KitBackend backend);
+KitBackend CurrentKitBackend();
+
+// ---- Set-up, before KitInit ----------------------------------------------------------------
+
+void SetLogOutput(bool enabled);                      // the kit writes no log file when false
+void ChangeWindowMode(bool windowed);                 // windowed, never full screen
+void SetScreenMode(int width, int height, int colour_bits, int refresh_rate);
+void SetWindowIcon(int resource_id);                  // 101: the game's icon set
+void SetWindowTitle(const char* title);               // the caption
+void SetWindowResizable(bool resizable, bool scale);  // picture scaled with its aspect kept
+void SetArchiveExtension(const char* extension);      // assets come from "*.<extension>"
+void SetArchiveKey(const char* key);                  // 39 printable ASCII characters
+void SetRunWhenInactive(bool run);
+
+int KitInit();  // window, graphics, sound and keyboard; 0 on success (the game ignores it)
+int KitEnd();   // once, on the way out; later calls do nothing
+// Owner of the error box: the main window, or nullptr before KitInit.
+void* KitWindowHandle();
+
+// ---- Frame ---------------------------------------------------------------------------------
+
+constexpr int kBackBuffer = -2;
+void SetDrawTarget(int image);  // kBackBuffer or an off-screen image
+int PumpMessages();             // nonzero once the program must end (window closed)
+void PresentFrame();            // shows the frame; holds the loop to 60 frames a second
+void ClearDrawTarget();         // the back buffer becomes black
+
+// Milliseconds since start-up, non-negative.
+int32_t NowMs();
+
+// ---- Randomness ----------------------------------------------------------------------------
+
+// The kit's one generator: MT19937 with the original (1998) seeding.
+void SeedRandom(uint32_t seed);
+// Uniform integer 0..n inclusive: (next 32-bit output * (n + 1)) >> 32.
+int32_t RandomUpTo(int32_t n);
+// The system's non-deterministic source, read through the kit so replays can stand in.
+uint32_t SystemRandomValue();
+
+// ---- Images --------------------------------------------------------------------------------
+
+int LoadImageFile(const char* path);
+// Cuts the image into `count` cells of cell_w x cell_h, `columns` by `rows`; no pixels copied.
+int LoadImageGrid(const char* path, int count, int columns, int rows, int cell_w, int cell_h,
+                  int* handles);
+int MakeOffscreenImage(int width, int height, bool alpha);
+void DrawImage(int x, int y, int image, bool transparent);
+void DrawImageStretched(float x1, float y1, float x2, float y2, int image, bool transparent);
+void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned colour, bool filled);
+void DrawCircle(int x, int y, int radius, unsigned colour, bool filled, int thickness);
+
+enum class BlendMode { none, alpha };
+// Applies to every later drawing; the opacity is clamped to 0..255.
+void SetBlend(BlendMode mode, int opacity);
+// Later drawing is multiplied by each value / 255; each is clamped to 0..255.
+void SetDrawBrightness(int r, int g, int b);
+unsigned MakeColor(int r, int g, int b);
+
+// ---- Text ----------------------------------------------------------------------------------
+
+constexpr int kFontTypeDefault = -1;
+constexpr int kFontTypePlain = 0;
+// Size in pixels; thickness is the stroke weight (0..9 in the original kit, more is heavier).
+int CreateFontToHandle(const char* face, int size, int thickness, int font_type = kFontTypeDefault);
+// printf-style, at most 2047 characters; text top-left at (x, y).
+void DrawTextFormatted(int x, int y, unsigned colour, int font, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+// ---- Sound ---------------------------------------------------------------------------------
+
+int LoadSound(const char* path, int buffers);  // whole in memory; `buffers` plays may overlap
+int LoadMusic(const char* path);               // streamed while it plays
+enum class PlayType { once, loop };            // both return at once: playback is in the background
+void PlaySoundHandle(int sound, PlayType type, bool from_start = true);
+int IsSoundPlaying(int sound);  // 1 while playing, else 0
+void StopSound(int sound);
+void SetSoundPosition(int position, int sound);  // 0: back to the start
+// Loads, plays in the background, and releases the sound when the play ends.
+void PlaySoundFile(const char* path, PlayType type);
+
+// ---- Keyboard, desktop ---------------------------------------------------------------------
+
+// Entry k is 1 while the key with PC scan code k is down, else 0.
+void ReadKeyboard(unsigned char table[256]);
+// A modal error box with one OK button; owner may be nullptr.
+void ShowMessageBox(void* owner, const char* text, const char* caption);
+// Hands the address to the user's browser; never through a shell.
+void OpenUrl(const char* url);

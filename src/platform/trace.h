@@ -1,0 +1,25 @@
+// A record of kit calls, one per line, so that tests and runs can be compared call by call.
+// The headless kit keeps it in memory for tests; either backend can write it to a file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct KitCall {
+    std::string name;    // the kit operation, e.g. "DrawImage"
+    std::string args;    // its arguments as text; handles by the asset they came from
+    std::string target;  // the draw target at the time ("back" or an image name)
+    int blend = 0;       // 0 none, 1 alpha
+    int opacity = 255;
+    int bright_r = 255, bright_g = 255, bright_b = 255;
+
+    std::string Line() const;
+};
+
+// Keeps calls in memory (tests) and/or appends them to a file (--trace); both off by default.
+void StartTrace(bool keep_in_memory, const std::string& file_path = "");
+void StopTrace();
+const std::vector<KitCall>& TracedCalls();
+void ClearTrace();
+// Only the calls named `name`, in order.
+std::vector<KitCall> TracedCallsNamed(const std::string& name);

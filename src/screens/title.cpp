@@ -1,0 +1,46 @@
+#include "screens/title.h"
+
+#include <algorithm>
+
+#include "app/assets.h"
+#include "app/keyinputdata.h"
+#include "app/scene.h"
+#include "game/state.h"
+#include "game/world.h"
+#include "platform/kit.h"
+#include "screens/highscore.h"
+
+constexpr int32_t kGameLengthMs = 120000;
+
+void EnterTitle() {
+    if (g_title_music == -1) g_title_music = LoadSound("sound/Frostmere.ogg", 3);
+    g_scene = Scene::title;
+    if (IsSoundPlaying(g_title_music) == 0) PlaySoundHandle(g_title_music, PlayType::loop, false);
+}
+
+void StartGame() {
+    StopSound(g_title_music);
+    SetSoundPosition(0, g_title_music);
+    g_high_score = std::max(g_high_score, ReadHighScore());
+    LoadAssets();
+    g_catch_counts.fill(0);
+    g_end_time = NowMs() + kGameLengthMs;
+    g_stunned = false;
+    g_score = 0;
+    GenerateWorld();
+    SpawnAnimals();
+    PlaySoundHandle(g_play_music, PlayType::once, true);
+    g_scene = Scene::game;
+    PlaySoundHandle(g_decision_sound, PlayType::once, true);
+}
+
+void UpdateTitle() {
+    const KeyInputData& keys = KeyInputData::Instance();
+    if (keys.IsTriggered(key::z) || keys.IsTriggered(key::x) || keys.IsTriggered(key::enter))
+        StartGame();
+    if (keys.IsTriggered(key::h)) {
+        g_scene = Scene::how_to_play;
+        PlaySoundHandle(g_decision_sound, PlayType::once, true);
+    }
+    DrawImage(0, 0, g_title_image, true);
+}

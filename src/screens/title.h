@@ -1,0 +1,9 @@
+// The title screen, where every game starts, and the door to the how-to-play screen.
+#pragma once
+
+// Makes the title current; its music goes on, or starts again if it had stopped.
+void EnterTitle();
+// One title frame: Z, X or Enter start a game; H opens how-to-play (both may act at once).
+void UpdateTitle();
+// Everything a new game needs: best score read, counters and clock reset, world and creatures.
+void StartGame();
