@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace headless {
@@ -23,6 +24,9 @@ bool LoadKeyScript(const std::string& text, std::string* error);
 void SetVirtualAssets(bool on);
 // Headless sounds play for their length in virtual time; this ends them all now.
 void FinishSounds();
+// Called at the end of every PresentFrame with the number of frames presented so far; lets a
+// test act between frames. An empty function removes it.
+void SetFrameHook(std::function<void(int frames)> hook);
 // Forgets handles, keys, sounds and the clock: a fresh kit for the next test.
 void Reset();
 

@@ -36,7 +36,7 @@ struct State {
     bool virtual_assets = false;
     int next_image = 0, next_font = 0, next_sound = 0;
     std::map<int, Sound> sounds;
-    std::vector<Sound> file_sounds;
+    std::function<void(int)> frame_hook;
 };
 
 State& St() {
@@ -77,7 +77,10 @@ public:
         const State& s = St();
         return s.frame_limit >= 0 && s.frames >= s.frame_limit ? 1 : 0;
     }
-    void PresentFrame() override { ++St().frames; }
+    void PresentFrame() override {
+        ++St().frames;
+        if (St().frame_hook) St().frame_hook(St().frames);
+    }
     void ClearDrawTarget() override {}
     int32_t NowMs() override { return static_cast<int32_t>(Now()); }
 
@@ -208,6 +211,8 @@ void SetVirtualAssets(bool on) { St().virtual_assets = on; }
 void FinishSounds() {
     for (auto& [h, s] : St().sounds) s.playing = false;
 }
+
+void SetFrameHook(std::function<void(int frames)> hook) { St().frame_hook = std::move(hook); }
 
 void Reset() {
     bool virtual_assets = St().virtual_assets;
