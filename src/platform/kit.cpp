@@ -14,7 +14,7 @@
 #include "random.h"
 #include "trace.h"
 
-bool TraceActive();
+bool TraceActive(const char* name);
 void TraceRecord(KitCall call);
 
 namespace {
@@ -56,7 +56,7 @@ std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 template <typename... Parts>
 void Trace(const char* name, const Parts&... parts) {
-    if (!TraceActive()) return;
+    if (!TraceActive(name)) return;
     const Front& f = F();
     KitCall call;
     call.name = name;

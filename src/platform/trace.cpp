@@ -1,15 +1,20 @@
 #include "trace.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 bool g_keep = false;
 std::FILE* g_file = nullptr;
 std::vector<KitCall> g_calls;
+std::vector<std::string> g_filter;
 }  // namespace
 
-// Called by kit.cpp for every operation while tracing is on.
-bool TraceActive() { return g_keep || g_file != nullptr; }
+// Called by kit.cpp before it spends anything on describing a call.
+bool TraceActive(const char* name) {
+    if (!g_keep && g_file == nullptr) return false;
+    return g_filter.empty() || std::find(g_filter.begin(), g_filter.end(), name) != g_filter.end();
+}
 
 void TraceRecord(KitCall call) {
     if (g_file) {
@@ -38,11 +43,20 @@ void StopTrace() {
     if (g_file) std::fclose(g_file);
     g_file = nullptr;
     g_keep = false;
+    g_filter.clear();
 }
 
-const std::vector<KitCall>& TracedCalls() { return g_calls; }
+void SetTraceFilter(std::vector<std::string> names) {
+    g_filter = std::move(names);
+}
 
-void ClearTrace() { g_calls.clear(); }
+const std::vector<KitCall>& TracedCalls() {
+    return g_calls;
+}
+
+void ClearTrace() {
+    g_calls.clear();
+}
 
 std::vector<KitCall> TracedCallsNamed(const std::string& name) {
     std::vector<KitCall> out;

@@ -19,6 +19,8 @@ struct KitCall {
 // Keeps calls in memory (tests) and/or appends them to a file (--trace); both off by default.
 void StartTrace(bool keep_in_memory, const std::string& file_path = "");
 void StopTrace();
+// Records only the operations named here (empty: all); keeps long runs cheap to trace.
+void SetTraceFilter(std::vector<std::string> names);
 const std::vector<KitCall>& TracedCalls();
 void ClearTrace();
 // Only the calls named `name`, in order.
