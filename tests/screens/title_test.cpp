@@ -1,0 +1,110 @@
+#include "screens/title.h"
+
+#include <gtest/gtest.h>
+
+#include "app/assets.h"
+#include "app/keyinputdata.h"
+#include "app/scene.h"
+#include "game/state.h"
+#include "platform/headless.h"
+#include "platform/kit.h"
+#include "screens/temp_dir.h"
+#include "support/headless_fixture.h"
+
+namespace {
+
+class Title : public HeadlessTest {
+  protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        LoadAssets();
+        EnterTitle();
+        ClearTrace();
+    }
+    // The keys go down in a frame of their own, after a frame with nothing held.
+    void Press(std::initializer_list<int> codes) {
+        KeyInputData::Instance().Refresh();
+        for (int c : codes) headless::SetKey(c, true);
+        KeyInputData::Instance().Refresh();
+        for (int c : codes) headless::SetKey(c, false);
+    }
+    static std::vector<std::string> Sounds() {
+        std::vector<std::string> out;
+        for (const auto& c : TracedCalls())
+            if (c.name == "PlaySound" || c.name == "StopSound" || c.name == "SetSoundPosition")
+                out.push_back(c.name + " " + c.args);
+        return out;
+    }
+    TempWorkingDir dir_;
+};
+
+TEST_F(Title, StartKeysBeginAGame) {
+    for (int start : {key::z, key::x, key::enter}) {
+        g_scene = Scene::title;
+        g_score = 77;
+        g_catch_counts = {1, 2, 3, 4, 5, 6, 7};
+        g_stunned = true;
+        g_objects.clear();
+        Press({start});
+        UpdateTitle();
+        EXPECT_EQ(g_scene, Scene::game);
+        EXPECT_EQ(g_score, 0);
+        EXPECT_FALSE(g_stunned);
+        for (int32_t c : g_catch_counts) EXPECT_EQ(c, 0);
+        EXPECT_EQ(g_end_time, NowMs() + 120000);
+        EXPECT_EQ(g_objects.size(), 39u);
+        EXPECT_EQ(g_animals.size(), 56u);
+        EXPECT_EQ(g_player.x, 2000.0f);
+    }
+}
+
+TEST_F(Title, StartAndHowToPlayInOneFrameBothAct) {
+    Press({key::z, key::h});
+    UpdateTitle();
+    EXPECT_EQ(g_scene, Scene::how_to_play);
+    EXPECT_EQ(g_animals.size(), 56u);
+    const std::vector<std::string> expected = {
+        "StopSound sound/Frostmere.ogg",          "SetSoundPosition 0 sound/Frostmere.ogg",
+        "PlaySound sound/in_the_snow.ogg once 1", "PlaySound sound/decision.wav once 1",
+        "PlaySound sound/decision.wav once 1",
+    };
+    EXPECT_EQ(Sounds(), expected);
+    // Back on the title later, the stopped music starts from its beginning.
+    ClearTrace();
+    EnterTitle();
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"PlaySound sound/Frostmere.ogg loop 0"});
+}
+
+TEST_F(Title, TheTitleIsDrawnEveryFrameEvenWhenLeaving) {
+    Press({key::h});
+    UpdateTitle();
+    EXPECT_EQ(Calls("DrawImage").back().args, "0 0 image/title.png 1");
+}
+
+TEST_F(Title, TheBestScoreInMemoryNeverGoesDown) {
+    struct Case {
+        const char* file;
+        int32_t before, after;
+    };
+    for (const Case c : {Case{"-50", 0, 0},
+                         {"12345abc", 0, 12345},
+                         {"100", 500, 500},
+                         {"900", 500, 900},
+                         {"", 3, 3}}) {
+        g_high_score = c.before;
+        TempWorkingDir::Write("result.txt", c.file);
+        g_scene = Scene::title;
+        Press({key::enter});
+        UpdateTitle();
+        EXPECT_EQ(g_high_score, c.after) << c.file;
+    }
+}
+
+TEST_F(Title, NoOtherKeyStarts) {
+    Press({key::t, key::w, key::escape, key::a});
+    UpdateTitle();
+    EXPECT_EQ(g_scene, Scene::title);
+    EXPECT_TRUE(g_animals.empty());
+}
+
+}  // namespace
