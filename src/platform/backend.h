@@ -35,6 +35,7 @@ public:
     virtual void SetDrawTarget(int image) = 0;
     virtual int PumpMessages() = 0;
     virtual void PresentFrame() = 0;
+    virtual void SetFramePacing(bool on) = 0;
     virtual void ClearDrawTarget() = 0;
     virtual int32_t NowMs() = 0;
 

@@ -81,6 +81,7 @@ public:
         ++St().frames;
         if (St().frame_hook) St().frame_hook(St().frames);
     }
+    void SetFramePacing(bool) override {}  // the virtual clock needs no pacing
     void ClearDrawTarget() override {}
     int32_t NowMs() override { return static_cast<int32_t>(Now()); }
 

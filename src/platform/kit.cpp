@@ -110,6 +110,7 @@ void SetWindowResizable(bool resizable, bool scale) {
 void SetArchiveExtension(const char* extension) { F().settings.archive_extension = extension; }
 void SetArchiveKey(const char* key) { F().settings.archive_key = key; }
 void SetRunWhenInactive(bool run) { F().settings.run_when_inactive = run; }
+void SetFramePacing(bool on) { B()->SetFramePacing(on); }
 
 int KitInit() {
     Front& f = F();

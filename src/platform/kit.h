@@ -23,6 +23,8 @@ void SetWindowResizable(bool resizable, bool scale);  // picture scaled with its
 void SetArchiveExtension(const char* extension);      // assets come from "*.<extension>"
 void SetArchiveKey(const char* key);                  // 39 printable ASCII characters
 void SetRunWhenInactive(bool run);
+// On by default: PresentFrame holds the loop to 60 frames a second. Benchmarks turn it off.
+void SetFramePacing(bool on);
 
 int KitInit();  // window, graphics, sound and keyboard; 0 on success (the game ignores it)
 int KitEnd();   // once, on the way out; later calls do nothing
