@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -153,6 +155,19 @@ TEST_F(SceneLoop, AWholeGameFromTitleToResultAndBack) {
     else
         EXPECT_EQ(content, "-5");
     EXPECT_EQ(g_high_score, std::max(0, g_score));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Locale, AMissingUserLocaleStillGivesUtf8TextHandling) {
+    for (const char* lang : {"ja_JP.SJIS", "xx_YY.UTF-8", "C", ""}) {
+        ::setenv("LC_ALL", lang, 1);
+        EXPECT_NO_THROW(SetUpLocale()) << lang;
+        EXPECT_GT(MB_CUR_MAX, 1u) << lang;  // multibyte narrow text: UTF-8
+    }
+    ::unsetenv("LC_ALL");
 }
 
 }  // namespace
