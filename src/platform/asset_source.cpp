@@ -1,9 +1,12 @@
 #include "asset_source.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "archive.h"
 
 namespace {
 std::unique_ptr<AssetSource> g_source;
@@ -45,7 +48,22 @@ std::string ExecutableDirectory() {
     return exe.parent_path().string();
 }
 
-std::unique_ptr<AssetSource> MakeDefaultAssetSource(const std::string& /*extension*/,
-                                                    const std::string& /*key*/) {
-    return MakeFolderAssetSource(ExecutableDirectory() + "/assets");
+std::unique_ptr<AssetSource> MakeDefaultAssetSource(const std::string& extension,
+                                                    const std::string& key) {
+    // Beside the executable, not in the working directory: the game starts from anywhere.
+    const std::filesystem::path dir = ExecutableDirectory();
+    std::vector<std::string> archives;
+    std::error_code ec;
+    if (!extension.empty()) {
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            std::error_code type_ec;
+            if (it->path().extension() == "." + extension && it->is_regular_file(type_ec))
+                archives.push_back(it->path().string());
+        }
+    }
+    if (archives.empty()) return MakeFolderAssetSource((dir / "assets").string());
+    // Directory order is arbitrary; name order makes the choice between duplicates stable.
+    std::sort(archives.begin(), archives.end());
+    return MakeArchiveAssetSource(archives, key);
 }
