@@ -38,12 +38,6 @@ class SceneLoop : public HeadlessTest {
         std::string error;
         ASSERT_TRUE(headless::LoadKeyScript(text, &error)) << error;
     }
-    static int Count(const std::string& name, const std::string& args_prefix = "") {
-        int n = 0;
-        for (const auto& c : TracedCallsNamed(name))
-            if (c.args.rfind(args_prefix, 0) == 0) ++n;
-        return n;
-    }
 
     std::filesystem::path dir_, old_;
 };

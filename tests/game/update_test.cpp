@@ -36,13 +36,6 @@ class GameUpdate : public HeadlessTest {
         g_animals.push_back(std::make_unique<T>(x, y));
         return static_cast<T&>(*g_animals.back());
     }
-
-    static int Played(const std::string& sound) {
-        int n = 0;
-        for (const auto& c : Calls("PlaySound"))
-            if (c.args.rfind(sound, 0) == 0) ++n;
-        return n;
-    }
 };
 
 TEST_F(GameUpdate, ContactDistanceIsTheSumOfRadiiInclusive) {
@@ -77,7 +70,7 @@ TEST_F(GameUpdate, CatchReplacesTheAnimalInItsSlotAndKeepsItsPrints) {
     EXPECT_EQ(typeid(fresh), typeid(Deer));
     EXPECT_EQ(g_score, 1000);
     EXPECT_EQ(g_catch_counts[4], 1);
-    EXPECT_EQ(Played("sound/catch.wav"), 1);
+    EXPECT_EQ(Count("PlaySound", "sound/catch.wav"), 1);
     ASSERT_EQ(g_footprints.size(), 2u);
     EXPECT_EQ(g_footprints[0].x, 1.0f);
     EXPECT_EQ(g_footprints[1].x, 3.0f);
@@ -104,7 +97,7 @@ TEST_F(GameUpdate, EnemyTouchedInBothPassesCountsTwice) {
         EXPECT_EQ(g_score, c.points);
         EXPECT_TRUE(g_stunned);
         EXPECT_EQ(g_stun_end, g_now + 1000);
-        EXPECT_EQ(Played("sound/miss.wav"), 2);
+        EXPECT_EQ(Count("PlaySound", "sound/miss.wav"), 2);
     }
 }
 

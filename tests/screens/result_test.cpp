@@ -24,19 +24,6 @@ class Result : public HeadlessTest {
         LoadAssets();
         ClearTrace();
     }
-    // The keys go down in a frame of their own, after a frame with nothing held.
-    void Press(std::initializer_list<int> codes) {
-        KeyInputData::Instance().Refresh();
-        for (int c : codes) headless::SetKey(c, true);
-        KeyInputData::Instance().Refresh();
-        for (int c : codes) headless::SetKey(c, false);
-    }
-    static int Count(const std::string& name, const std::string& prefix = "") {
-        int n = 0;
-        for (const auto& c : TracedCallsNamed(name))
-            if (c.args.rfind(prefix, 0) == 0) ++n;
-        return n;
-    }
     TempWorkingDir dir_;
 };
 

@@ -21,13 +21,6 @@ class Title : public HeadlessTest {
         EnterTitle();
         ClearTrace();
     }
-    // The keys go down in a frame of their own, after a frame with nothing held.
-    void Press(std::initializer_list<int> codes) {
-        KeyInputData::Instance().Refresh();
-        for (int c : codes) headless::SetKey(c, true);
-        KeyInputData::Instance().Refresh();
-        for (int c : codes) headless::SetKey(c, false);
-    }
     static std::vector<std::string> Sounds() {
         std::vector<std::string> out;
         for (const auto& c : TracedCalls())

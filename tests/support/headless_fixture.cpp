@@ -32,3 +32,17 @@ std::vector<std::string> HeadlessTest::TraceLines() {
     for (const auto& c : TracedCalls()) lines.push_back(c.Line());
     return lines;
 }
+
+int HeadlessTest::Count(const std::string& name, const std::string& args_prefix) {
+    int n = 0;
+    for (const auto& c : TracedCallsNamed(name))
+        if (c.args.rfind(args_prefix, 0) == 0) ++n;
+    return n;
+}
+
+void HeadlessTest::Press(std::initializer_list<int> scan_codes) {
+    KeyInputData::Instance().Refresh();
+    for (int c : scan_codes) headless::SetKey(c, true);
+    KeyInputData::Instance().Refresh();
+    for (int c : scan_codes) headless::SetKey(c, false);
+}
