@@ -100,9 +100,8 @@ Bytes EncodeIndex(const std::vector<Entry>& entries) {
     return out;
 }
 
-std::optional<std::vector<Entry>> ParseIndex(ByteView index, uint32_t count, uint64_t data_start,
-                                             uint64_t file_size) {
-    if (count > kMaxEntries || data_start > file_size) return std::nullopt;
+std::optional<std::vector<Entry>> ParseIndex(ByteView index, uint32_t count, uint64_t data_start) {
+    if (count > kMaxEntries) return std::nullopt;
     std::vector<Entry> entries;
     std::size_t at = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -120,10 +119,8 @@ std::optional<std::vector<Entry>> ParseIndex(ByteView index, uint32_t count, uin
         // Rising order makes every path unique and lets a lookup bisect.
         if (!IsArchivePath(e.path) || (!entries.empty() && !(entries.back().path < e.path)))
             return std::nullopt;
-        // Subtractions only, each guarded, so no sum can wrap around.
-        if (e.size > kMaxEntrySize || e.offset < data_start || e.offset > file_size ||
-            file_size - e.offset < e.size + kTagSize)
-            return std::nullopt;
+        // Reads check the end against the file, by subtraction, so no sum can wrap around.
+        if (e.size > kMaxEntrySize || e.offset < data_start) return std::nullopt;
         entries.push_back(std::move(e));
     }
     if (at != index.size()) return std::nullopt;
@@ -254,7 +251,7 @@ std::optional<std::vector<Entry>> ReadIndex(const ByteSource& bytes, const Keys&
     if (!bytes.ReadAt(kHeaderSize, sealed)) return std::nullopt;
     const auto index = Open(keys, header->index_nonce, sealed, head);
     if (!index) return std::nullopt;
-    return ParseIndex(*index, header->count, DataStart(*header), bytes.Size());
+    return ParseIndex(*index, header->count, DataStart(*header));
 }
 
 class ArchiveSource final : public AssetSource {
@@ -273,6 +270,9 @@ class ArchiveSource final : public AssetSource {
                 std::lower_bound(v.entries.begin(), v.entries.end(), path,
                                  [](const Entry& e, const std::string& p) { return e.path < p; });
             if (it == v.entries.end() || it->path != path) continue;
+            // Checked before allocating: a cut-off entry must not cost its declared size.
+            const uint64_t size = v.bytes->Size();
+            if (it->offset > size || size - it->offset < it->size + kTagSize) continue;
             Bytes sealed(it->size + kTagSize);
             if (!v.bytes->ReadAt(it->offset, sealed)) continue;
             auto plain = Open(keys_, it->nonce, sealed, {Chars(path), path.size()});

@@ -68,9 +68,9 @@ uint64_t DataStart(const Header& header);
 
 Bytes EncodeIndex(const std::vector<Entry>& entries);
 // Nothing unless `index` is exactly `count` well-formed records with paths in strictly rising
-// order, each sealed entry lying between `data_start` and `file_size`.
-std::optional<std::vector<Entry>> ParseIndex(ByteView index, uint32_t count, uint64_t data_start,
-                                             uint64_t file_size);
+// order, no entry starting before `data_start`. An entry may reach past the end of the file: a
+// truncated archive loses only the entries that were cut.
+std::optional<std::vector<Entry>> ParseIndex(ByteView index, uint32_t count, uint64_t data_start);
 // A path as the packer and the reader accept it: printable ASCII, relative, no "..".
 bool IsArchivePath(std::string_view path);
 
