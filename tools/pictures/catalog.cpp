@@ -1,0 +1,36 @@
+#include "catalog.h"
+
+#include "footprints.h"
+#include "player.h"
+#include "scenery.h"
+#include "screens.h"
+
+namespace pictures {
+
+const std::vector<Entry>& Catalog() {
+    static const std::vector<Entry> entries = {
+        {"image/footprint/player.png", [] { return FootprintStrip(Track::player); }},
+        {"image/footprint/chicken.png", [] { return FootprintStrip(Track::chicken); }},
+        {"image/footprint/rabbit.png", [] { return FootprintStrip(Track::rabbit); }},
+        {"image/footprint/mouse.png", [] { return FootprintStrip(Track::mouse); }},
+        {"image/footprint/deer.png", [] { return FootprintStrip(Track::deer); }},
+        {"image/footprint/snake.png", [] { return FootprintStrip(Track::snake); }},
+        {"image/footprint/wolf.png", [] { return FootprintStrip(Track::wolf); }},
+        {"image/gameback.png", Gameback},
+        {"image/unsnow.png", Unsnow},
+        {"image/object/tree.png", Tree},
+        {"image/object/stone.png", Stone},
+        {"image/object/pipe.png", Pipe},
+        {"image/player.png", PlayerStrip},
+        {"image/UI/UI.png", Frame},
+        {"image/UI/result_UI.png", ResultScreen},
+        {"image/title.png", TitleScreen},
+        {"image/how_to_play.png", HowToPlay},
+        {"image/icon64.png", [] { return Icon(64); }},
+        {"image/icon32.png", [] { return Icon(32); }},
+        {"image/icon16.png", [] { return Icon(16); }},
+    };
+    return entries;
+}
+
+}  // namespace pictures

@@ -1,0 +1,134 @@
+#include <string>
+
+#include "animals.h"
+#include "layout.h"
+#include "screens.h"
+#include "ui.h"
+
+namespace pictures {
+namespace {
+
+const Beast kPrey[4] = {Beast::chicken, Beast::rabbit, Beast::mouse, Beast::deer};
+const char* const kPreyName[4] = {"chicken", "rabbit", "mouse", "deer"};
+const char* const kPreyNameJa[4] = {"ニワトリ", "ウサギ", "ネズミ", "シカ"};
+const int kPreyPoints[4] = {400, 600, 700, 1000};
+
+}  // namespace
+
+Surface Frame() {
+    Surface frame(kScreenWidth, kScreenHeight);
+    Pen cr(frame);
+    NightBackdrop(cr, kScreenWidth, kScreenHeight, 1);
+
+    // A frosted border around the play field (drawn outside it; the hole is cut last).
+    const double fw = kFieldRight - kFieldLeft + 1;
+    const double fh = kFieldBottom - kFieldTop + 1;
+    RoundedRect(cr, kFieldLeft - 6, kFieldTop - 6, fw + 12, fh + 12, 6);
+    SetColour(cr, Hex(0xb9cbe3));
+    cairo_fill(cr);
+    cairo_rectangle(cr, kFieldLeft - 2, kFieldTop - 2, fw + 4, fh + 4);
+    SetColour(cr, Hex(0x2a3c5e));
+    cairo_fill(cr);
+
+    // Timer: a dark badge under the game's yellow digits, over the border so the digits'
+    // feet stay on dark ground; the label beside it.
+    DarkPanel(cr, kTimerText.x - 12, 14, 152, 55);
+    Bilingual(cr, kTimerText.x + 150, 38, "TIME", "", 15, kFrost);
+    UseFont(cr, Font::mincho, 14);
+    SetColour(cr, Hex(0xa9bbd6));
+    Text(cr, kTimerText.x + 150, 56, "のこり時間");
+
+    // The name of the game above the right-hand column.
+    UseFont(cr, Font::serif_bold, 34);
+    OutlinedText(cr, 672, 50, "Frostmere", Hex(0xeef4fc), Hex(0x0a1222), 4, Align::centre);
+
+    // Catch counters: the animal just left of where the game writes "x3".
+    LightPanel(cr, 560, 76, 232, 204);
+    for (int i = 0; i < 4; ++i) {
+        const Point p = kCounterText[i];
+        DrawBeast(cr, kPrey[i], p.x - 24, p.y + 12, 40);
+        UseFont(cr, Font::sans_bold, 10.5);
+        SetColour(cr, kInkBlue);
+        Text(cr, p.x - 24, p.y + 48, kPreyName[i], Align::centre);
+        UseFont(cr, Font::sans, 10);
+        SetColour(cr, Hex(0x4d5f80));
+        Text(cr, p.x - 24, p.y + 60, std::to_string(kPreyPoints[i]), Align::centre);
+    }
+    UseFont(cr, Font::mincho, 13);
+    SetColour(cr, Hex(0x4d5f80));
+    Text(cr, 676, 94, "つかまえた獲物", Align::centre);
+
+    // What to look for: the prints of the two hunters that hunt you.
+    LightPanel(cr, 560, 290, 232, 204);
+    Bilingual(cr, 676, 311, "BEWARE", "危険", 15, Hex(0xa3271f), Align::centre);
+    const struct {
+        Track track;
+        Beast beast;
+        const char* name;
+        const char* points;
+    } enemies[] = {{Track::snake, Beast::snake, "snake", "-1000"},
+                   {Track::wolf, Beast::wolf, "wolf", "-800"}};
+    for (int i = 0; i < 2; ++i) {
+        const double x = 576 + i * 110;
+        PrintTile(cr, enemies[i].track, x + 22, 322, 50);
+        DrawBeast(cr, enemies[i].beast, x + 47, 403, 44);
+        UseFont(cr, Font::sans_bold, 13);
+        SetColour(cr, kInkBlue);
+        Text(cr, x + 47, 446, enemies[i].name, Align::centre);
+        SetColour(cr, Hex(0xa3271f));
+        Text(cr, x + 47, 463, enemies[i].points, Align::centre);
+    }
+    UseFont(cr, Font::mincho, 12);
+    SetColour(cr, Hex(0x4d5f80));
+    Text(cr, 676, 484, "触れると1秒動けない", Align::centre);
+
+    // Score: dark badge for the game's gold digits.
+    Bilingual(cr, kScoreText.x - 8, 512, "SCORE", "スコア", 13, kFrost);
+    DarkPanel(cr, kScoreText.x - 12, kScoreText.y - 6, 190, 60);
+
+    // Keys along the bottom edge, under the play field.
+    Bilingual(cr, kFieldLeft, 590, "WASD / arrows: walk", "移動", 12, Hex(0xa9bbd6));
+    Bilingual(cr, kFieldRight, 590, "Esc: quit", "終了", 12, Hex(0xa9bbd6), Align::right);
+
+    // The play field shows through here.
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, kFieldLeft, kFieldTop, fw, fh);
+    cairo_fill(cr);
+    return frame;
+}
+
+Surface ResultScreen() {
+    Surface screen(kScreenWidth, kScreenHeight);
+    Pen cr(screen);
+    NightBackdrop(cr, kScreenWidth, kScreenHeight, 2);
+
+    UseFont(cr, Font::serif_bold, 46);
+    OutlinedText(cr, 400, 70, "Result", Hex(0xeef4fc), Hex(0x0a1222), 5, Align::centre);
+    UseFont(cr, Font::mincho, 22);
+    SetColour(cr, Hex(0xa9bbd6));
+    Text(cr, 400, 98, "結果", Align::centre);
+
+    // Catches: each animal above the place where the game writes its count.
+    LightPanel(cr, 130, 112, 630, 166);
+    for (int i = 0; i < 4; ++i) {
+        const double x = kResultCounterX[i];
+        DrawBeast(cr, kPrey[i], x + 38, 177, 58);
+        Bilingual(cr, x + 38, 134, kPreyName[i], kPreyNameJa[i], 12, kInkBlue, Align::centre);
+    }
+
+    // The hunter's trail wandering off between the catches and the scores.
+    Trail(cr, Track::player, 3, 40, 330, 53, 0, 14, 0.05);
+
+    // Best score on the left, score on the right, each on a dark ground for the gold digits.
+    DarkPanel(cr, kResultBestText.x - 18, 408, 222, 124);
+    Bilingual(cr, kResultBestText.x - 4, 436, "BEST", "ハイスコア", 16, kFrost);
+    DarkPanel(cr, kResultScoreText.x - 20, 370, 430, 184);
+    Bilingual(cr, kResultScoreText.x - 4, 402, "SCORE", "スコア", 20, kFrost);
+
+    Bilingual(cr, 400, 584, "T: share your score", "Tキーでシェア", 15, Hex(0xa9bbd6),
+              Align::right);
+    Bilingual(cr, 430, 584, "Z / X / Enter: title", "タイトルへ", 15, Hex(0xa9bbd6));
+    return screen;
+}
+
+}  // namespace pictures

@@ -1,0 +1,191 @@
+#include "screens.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "animals.h"
+#include "footprints.h"
+#include "heightmap.h"
+#include "layout.h"
+#include "player.h"
+#include "scenery.h"
+#include "ui.h"
+
+namespace pictures {
+namespace {
+
+void SnowGround(cairo_t* cr, int seed) {
+    PaintImage(cr, SnowField(kScreenWidth, kScreenHeight, seed), 0, 0);
+}
+
+// A feature placed by its foot, as the game places it.
+void Feature(cairo_t* cr, const Surface& s, const Point& foot, double x, double y,
+             double scale = 1) {
+    PaintSurface(cr, s, x - foot.x * scale, y - foot.y * scale, scale);
+}
+
+}  // namespace
+
+Surface TitleScreen() {
+    Surface screen(kScreenWidth, kScreenHeight);
+    Pen cr(screen);
+    SnowGround(cr, 7);
+    // A soil patch, trails that cross and break off on it, trees around the edge.
+    const Surface soil = Unsnow();
+    PaintSurface(cr, soil, 560, 330, 150.0 / kUnsnowSize);
+    Trail(cr, Track::rabbit, 3, 40, 300, 46, 0, 11, 0.25);
+    Trail(cr, Track::wolf, 0, 330, 610, 0, -38, 7, 0.2);
+    Trail(cr, Track::player, 3, 20, 390, 53, 0, 6, 0.3);
+    Trail(cr, Track::chicken, 2, 700, 120, 0, 29, 7, 0.2);
+    Trail(cr, Track::deer, 1, 830, 520, -56, 0, 5, 0.3);
+    const Surface tree = Tree();
+    const Surface stone = Stone();
+    const Surface pipe = Pipe();
+    Feature(cr, tree, kTree.foot, 60, 160);
+    Feature(cr, tree, kTree.foot, 130, 110, 0.8);
+    Feature(cr, tree, kTree.foot, 740, 230);
+    Feature(cr, tree, kTree.foot, 680, 590, 0.9);
+    Feature(cr, stone, kStone.foot, 600, 560);
+    Feature(cr, pipe, kPipe.foot, 130, 560, 0.9);
+    // The hunter on the trail's end.
+    cairo_save(cr);
+    cairo_translate(cr, 345, 400);
+    cairo_scale(cr, 1.6, 1.6);
+    DrawHunter(cr, 3);
+    cairo_restore(cr);
+
+    // The name, on a band of dusk.
+    cairo_pattern_t* band = cairo_pattern_create_linear(0, 120, 0, 290);
+    cairo_pattern_add_color_stop_rgba(band, 0, 0.07, 0.12, 0.24, 0.0);
+    cairo_pattern_add_color_stop_rgba(band, 0.2, 0.07, 0.12, 0.24, 0.78);
+    cairo_pattern_add_color_stop_rgba(band, 0.8, 0.07, 0.12, 0.24, 0.78);
+    cairo_pattern_add_color_stop_rgba(band, 1, 0.07, 0.12, 0.24, 0.0);
+    cairo_rectangle(cr, 0, 120, kScreenWidth, 170);
+    cairo_set_source(cr, band);
+    cairo_fill(cr);
+    cairo_pattern_destroy(band);
+    UseFont(cr, Font::serif_bold, 100);
+    OutlinedText(cr, 400, 232, "Frostmere", Hex(0xf4f8ff), Hex(0x0a1222), 6, Align::centre);
+    UseFont(cr, Font::mincho, 26);
+    SetColour(cr, Hex(0xc9d8ee));
+    Text(cr, 400, 272, "フロストミア ― 雪原の足あと", Align::centre);
+
+    // The keys.
+    LightPanel(cr, 200, 448, 400, 128);
+    Bilingual(cr, 400, 482, "Z / X / Enter : start", "スタート", 20, kInkBlue, Align::centre);
+    Bilingual(cr, 400, 516, "H : how to play", "遊び方", 18, kInkBlue, Align::centre);
+    Bilingual(cr, 400, 550, "Esc : quit", "終了", 16, Hex(0x4d5f80), Align::centre);
+    return screen;
+}
+
+Surface HowToPlay() {
+    Surface screen(kScreenWidth, kScreenHeight);
+    Pen cr(screen);
+    NightBackdrop(cr, kScreenWidth, kScreenHeight, 3);
+
+    UseFont(cr, Font::serif_bold, 40);
+    OutlinedText(cr, 400, 52, "How to play", Hex(0xeef4fc), Hex(0x0a1222), 5, Align::centre);
+    UseFont(cr, Font::mincho, 20);
+    SetColour(cr, Hex(0xa9bbd6));
+    Text(cr, 400, 78, "遊び方", Align::centre);
+
+    // Moving, and the player's own prints.
+    LightPanel(cr, 20, 94, 760, 70);
+    PrintTile(cr, Track::player, 32, 104, 50);
+    Bilingual(cr, 98, 124, "Walk with W A S D or the arrow keys.", "WASD・矢印キーで移動", 16,
+              kInkBlue);
+    Bilingual(cr, 98, 150, "The animals hide: read their tracks in the snow.", "足あとを読もう", 14,
+              Hex(0x4d5f80));
+
+    // The prey.
+    LightPanel(cr, 20, 174, 760, 196);
+    Bilingual(cr, 36, 198, "Catch prey: walk into them.", "獲物に触れて捕まえる", 16, kInkBlue);
+    const struct {
+        Track track;
+        Beast beast;
+        const char* name;
+        const char* ja;
+        const char* points;
+    } prey[] = {{Track::chicken, Beast::chicken, "chicken", "ニワトリ", "+400"},
+                {Track::rabbit, Beast::rabbit, "rabbit", "ウサギ", "+600"},
+                {Track::mouse, Beast::mouse, "mouse", "ネズミ", "+700"},
+                {Track::deer, Beast::deer, "deer", "シカ", "+1000"}};
+    for (int i = 0; i < 4; ++i) {
+        const double x = 36 + i * 186;
+        PrintTile(cr, prey[i].track, x, 212, 100);
+        DrawBeast(cr, prey[i].beast, x + 140, 246, 60);
+        UseFont(cr, Font::sans_bold, 15);
+        SetColour(cr, kInkBlue);
+        Text(cr, x + 140, 296, prey[i].name, Align::centre);
+        UseFont(cr, Font::mincho, 13);
+        Text(cr, x + 140, 314, prey[i].ja, Align::centre);
+        UseFont(cr, Font::sans_bold, 17);
+        SetColour(cr, Hex(0x2f7a3a));
+        Text(cr, x + 140, 340, prey[i].points, Align::centre);
+    }
+
+    // The predators.
+    LightPanel(cr, 20, 380, 760, 136);
+    Bilingual(cr, 36, 404, "Keep away from predators: they follow your trail.", "天敵に注意", 16,
+              Hex(0xa3271f));
+    const struct {
+        Track track;
+        Beast beast;
+        const char* name;
+        const char* points;
+    } enemies[] = {{Track::snake, Beast::snake, "snake  -1000", "ヘビ"},
+                   {Track::wolf, Beast::wolf, "wolf  -800", "オオカミ"}};
+    for (int i = 0; i < 2; ++i) {
+        const double x = 36 + i * 250;
+        PrintTile(cr, enemies[i].track, x, 416, 90);
+        DrawBeast(cr, enemies[i].beast, x + 140, 446, 54);
+        UseFont(cr, Font::sans_bold, 15);
+        SetColour(cr, Hex(0xa3271f));
+        Text(cr, x + 140, 488, enemies[i].name, Align::centre);
+        UseFont(cr, Font::mincho, 13);
+        SetColour(cr, kInkBlue);
+        Text(cr, x + 140, 505, enemies[i].points, Align::centre);
+    }
+    UseFont(cr, Font::sans, 13);
+    SetColour(cr, kInkBlue);
+    const double nx = 560;
+    Text(cr, nx, 436, "A touch costs points and");
+    Text(cr, nx, 453, "stuns you for 1 second;");
+    Text(cr, nx, 470, "then every animal starts over.");
+    UseFont(cr, Font::mincho, 13);
+    Text(cr, nx, 492, "触れると減点、1秒動けない");
+
+    // Time and soil.
+    Bilingual(cr, 400, 544, "120 seconds.  Bare soil breaks every trail.",
+              "制限時間120秒・土の上に足あとは残らない", 15, kFrost, Align::centre);
+    Bilingual(cr, 400, 580, "Z / Enter : back", "もどる", 16, Hex(0xa9bbd6), Align::centre);
+    return screen;
+}
+
+Surface Icon(int size) {
+    // Drawn large and scaled down, so the small icons stay smooth.
+    const int big = 128;
+    Surface art(big, big);
+    {
+        Pen cr(art);
+        RoundedRect(cr, 3, 3, big - 6, big - 6, 22);
+        cairo_save(cr);
+        cairo_clip_preserve(cr);
+        PaintImage(cr, SnowField(big, big, 77), 0, 0);
+        // A wolf's paw: it reads as a print even at 16 pixels.
+        const Image print = FootprintImage(Track::wolf, 0, 100);
+        for (int twice = 0; twice < 2; ++twice)
+            PaintImage(cr, print, big / 2.0 - 62, big / 2.0 - 60, 1.24);
+        cairo_restore(cr);
+        SetColour(cr, Hex(0x1b2a47));
+        cairo_set_line_width(cr, 6);
+        cairo_stroke(cr);
+    }
+    Surface icon(size, size);
+    Pen cr(icon);
+    PaintSurface(cr, art, 0, 0, static_cast<double>(size) / big);
+    return icon;
+}
+
+}  // namespace pictures

@@ -1,0 +1,15 @@
+// The 800 x 600 pictures: the frame over the play field, the result, title and rules screens,
+// and the window icons.
+#pragma once
+
+#include "canvas.h"
+
+namespace pictures {
+
+Surface Frame();         // hud.cpp: "image/UI/UI.png", see-through over the play field
+Surface ResultScreen();  // hud.cpp: "image/UI/result_UI.png"
+Surface TitleScreen();   // screens.cpp
+Surface HowToPlay();     // screens.cpp
+Surface Icon(int size);  // screens.cpp: 16, 32 or 64 pixels square
+
+}  // namespace pictures
