@@ -1,0 +1,269 @@
+// Checks on the pictures in the staging folder: the sizes and layouts that the game relies on,
+// and that the generator draws the same bytes on every run.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kStaging = FROSTMERE_STAGING_DIR;
+
+// The alpha channel of a PNG; colour plays no part in these checks.
+class Picture {
+  public:
+    explicit Picture(const std::string& asset) {
+        cairo_surface_t* s = cairo_image_surface_create_from_png((kStaging / asset).c_str());
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+            width_ = cairo_image_surface_get_width(s);
+            height_ = cairo_image_surface_get_height(s);
+            const bool has_alpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+            const unsigned char* data = cairo_image_surface_get_data(s);
+            const int stride = cairo_image_surface_get_stride(s);
+            alpha_.resize(static_cast<size_t>(width_) * height_);
+            for (int y = 0; y < height_; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+                for (int x = 0; x < width_; ++x)
+                    alpha_[y * width_ + x] = has_alpha ? static_cast<uint8_t>(row[x] >> 24) : 255;
+            }
+        }
+        cairo_surface_destroy(s);
+    }
+    bool Loaded() const { return width_ > 0; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Alpha(int x, int y) const { return alpha_[y * width_ + x]; }
+    // Extremes of alpha over the rectangle from (x0, y0) to (x1, y1), both corners included.
+    int MaxAlpha(int x0, int y0, int x1, int y1) const { return Fold(x0, y0, x1, y1, 0, true); }
+    int MinAlpha(int x0, int y0, int x1, int y1) const { return Fold(x0, y0, x1, y1, 255, false); }
+    int MinAlpha() const { return MinAlpha(0, 0, width_ - 1, height_ - 1); }
+
+  private:
+    int Fold(int x0, int y0, int x1, int y1, int start, bool max) const {
+        int v = start;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                v = max ? std::max(v, Alpha(x, y)) : std::min(v, Alpha(x, y));
+        return v;
+    }
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> alpha_;
+};
+
+const char* const kTracks[] = {"player", "chicken", "rabbit", "mouse", "deer", "snake", "wolf"};
+std::string TrackPath(const char* track) {
+    return std::string("image/footprint/") + track + ".png";
+}
+
+TEST(Pictures, EachHasTheSizeTheGameCutsItBy) {
+    struct Case {
+        std::string path;
+        int width;
+        int height;
+    };
+    std::vector<Case> cases = {
+        {"image/gameback.png", 500, 500},     {"image/player.png", 400, 100},
+        {"image/map.png", 100, 100},          {"image/UI/UI.png", 800, 600},
+        {"image/UI/result_UI.png", 800, 600}, {"image/title.png", 800, 600},
+        {"image/how_to_play.png", 800, 600},  {"image/icon64.png", 64, 64},
+        {"image/icon32.png", 32, 32},         {"image/icon16.png", 16, 16},
+    };
+    for (const char* track : kTracks) cases.push_back({TrackPath(track), 200, 50});
+    for (const Case& c : cases) {
+        const Picture p(c.path);
+        ASSERT_TRUE(p.Loaded()) << c.path;
+        EXPECT_EQ(p.Width(), c.width) << c.path;
+        EXPECT_EQ(p.Height(), c.height) << c.path;
+    }
+}
+
+// Alpha of one 50 x 50 cell, turned `turns` quarter turns counter-clockwise.
+std::vector<int> Cell(const Picture& strip, int cell, int turns) {
+    std::vector<int> out(50 * 50);
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 50; ++x) {
+            int sx = x, sy = y;
+            for (int t = 0; t < turns; ++t) {  // what lands on (sx, sy) after one more turn
+                const int nx = 49 - sy;
+                sy = sx;
+                sx = nx;
+            }
+            out[y * 50 + x] = strip.Alpha(cell * 50 + sx, sy);
+        }
+    }
+    return out;
+}
+
+double Correlation(const std::vector<int>& a, const std::vector<int>& b) {
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+    }
+    return ab / std::sqrt(aa * bb + 1e-9);
+}
+
+TEST(Pictures, FootprintCellsHoldOnePrintTurnedToTheirDirection) {
+    for (const char* track : kTracks) {
+        SCOPED_TRACE(track);
+        const Picture strip(TrackPath(track));
+        ASSERT_TRUE(strip.Loaded());
+        const std::vector<int> up = Cell(strip, 0, 0);
+        for (int cell = 0; cell < 4; ++cell) {
+            const int x0 = cell * 50;
+            EXPECT_GE(strip.MaxAlpha(x0, 0, x0 + 49, 49), 128) << "cell " << cell << " is empty";
+            // Corners stay clear, so neighbouring prints never show the cell's square.
+            for (int cx : {x0, x0 + 46})
+                for (int cy : {0, 46})
+                    EXPECT_LT(strip.MaxAlpha(cx, cy, cx + 3, cy + 3), 24) << "cell " << cell;
+            // Cell i is the up-walking print after i quarter turns counter-clockwise (left,
+            // down, right): no other turn matches it better.
+            double scores[4];
+            for (int turns = 0; turns < 4; ++turns)
+                scores[turns] = Correlation(Cell(strip, cell, 4 - turns), up);
+            const double best = *std::max_element(scores, scores + 4);
+            EXPECT_GE(scores[cell], best - 1e-9) << "cell " << cell;
+        }
+    }
+}
+
+TEST(Pictures, NoTwoFootprintsAlike) {
+    for (size_t i = 0; i < std::size(kTracks); ++i) {
+        for (size_t j = i + 1; j < std::size(kTracks); ++j) {
+            const std::vector<int> a = Cell(Picture(TrackPath(kTracks[i])), 0, 0);
+            const std::vector<int> b = Cell(Picture(TrackPath(kTracks[j])), 0, 0);
+            EXPECT_LT(Correlation(a, b), 0.9) << kTracks[i] << " and " << kTracks[j];
+        }
+    }
+}
+
+TEST(Pictures, HunterStandsOnItsFeetInEveryCell) {
+    const Picture strip("image/player.png");
+    ASSERT_TRUE(strip.Loaded());
+    for (int cell = 0; cell < 4; ++cell) {
+        const int x0 = cell * 100;
+        EXPECT_EQ(strip.MaxAlpha(x0 + 50, 68, x0 + 60, 75), 255)
+            << "no boots at the feet, cell " << cell;
+        EXPECT_EQ(strip.MaxAlpha(x0, 86, x0 + 99, 99), 0) << "drawn below the feet, cell " << cell;
+        EXPECT_EQ(strip.MaxAlpha(x0, 0, x0 + 9, 9), 0) << "cell " << cell;
+        EXPECT_EQ(strip.MaxAlpha(x0 + 90, 0, x0 + 99, 9), 0) << "cell " << cell;
+    }
+}
+
+TEST(Pictures, FeaturesFitTheirAnchorsAndStandOnThem) {
+    struct Case {
+        const char* path;
+        int foot_x;
+        int foot_y;
+        double radius;
+    };
+    const Case cases[] = {{"image/object/tree.png", 65, 145, 25},
+                          {"image/object/stone.png", 34, 71, 16},
+                          {"image/object/pipe.png", 92, 112, 32.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Picture p(c.path);
+        ASSERT_TRUE(p.Loaded());
+        EXPECT_GE(c.foot_x, c.radius);
+        EXPECT_GE(p.Width(), c.foot_x + c.radius);
+        EXPECT_GT(p.Height(), c.foot_y);
+        // The object itself covers its foot; the ground around it stays clear.
+        EXPECT_EQ(p.MaxAlpha(c.foot_x - 4, c.foot_y - 8, c.foot_x + 4, c.foot_y), 255);
+        const int w = p.Width() - 1;
+        const int h = p.Height() - 1;
+        EXPECT_EQ(p.MaxAlpha(0, 0, 2, 2) + p.MaxAlpha(w - 2, 0, w, 2) + p.MaxAlpha(0, h - 2, 2, h) +
+                      p.MaxAlpha(w - 2, h - 2, w, h),
+                  0);
+    }
+}
+
+TEST(Pictures, SoilPatchIsSolidInTheMiddleAndFadesToNothing) {
+    const Picture p("image/unsnow.png");
+    ASSERT_TRUE(p.Loaded());
+    ASSERT_EQ(p.Width(), p.Height());
+    const int c = p.Width() / 2;
+    const int n = p.Width() - 1;
+    EXPECT_EQ(p.MinAlpha(c - c / 2, c - c / 2, c + c / 2, c + c / 2), 255);
+    EXPECT_EQ(p.MaxAlpha(0, 0, n, 0) + p.MaxAlpha(0, n, n, n) + p.MaxAlpha(0, 0, 0, n) +
+                  p.MaxAlpha(n, 0, n, n),
+              0);
+}
+
+TEST(Pictures, GroundsAndScreensAreOpaque) {
+    // The play field is never cleared under the snow, and the screens are shown over black.
+    for (const char* path : {"image/gameback.png", "image/title.png", "image/how_to_play.png",
+                             "image/UI/result_UI.png"}) {
+        const Picture p(path);
+        ASSERT_TRUE(p.Loaded()) << path;
+        EXPECT_EQ(p.MinAlpha(), 255) << path;
+    }
+    // The mini-map must cover its square for the marker and the edge arrows to make sense.
+    const Picture map("image/map.png");
+    ASSERT_TRUE(map.Loaded());
+    EXPECT_GE(map.MinAlpha(), 128);
+}
+
+TEST(Pictures, FrameIsOpenOverThePlayFieldOnly) {
+    const Picture p("image/UI/UI.png");
+    ASSERT_TRUE(p.Loaded());
+    EXPECT_EQ(p.MaxAlpha(30, 70, 529, 569), 0);
+    // Solid right around the opening and along the screen's edges.
+    EXPECT_EQ(p.MinAlpha(29, 69, 530, 69), 255);
+    EXPECT_EQ(p.MinAlpha(29, 570, 530, 570), 255);
+    EXPECT_EQ(p.MinAlpha(29, 69, 29, 570), 255);
+    EXPECT_EQ(p.MinAlpha(530, 69, 530, 570), 255);
+    EXPECT_EQ(p.MinAlpha(0, 0, 799, 0), 255);
+    EXPECT_EQ(p.MinAlpha(0, 599, 799, 599), 255);
+    EXPECT_EQ(p.MinAlpha(0, 0, 0, 599), 255);
+    EXPECT_EQ(p.MinAlpha(799, 0, 799, 599), 255);
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs both generators into a fresh folder and lists what they wrote, relative to it.
+std::vector<fs::path> Generate(const fs::path& dir) {
+    fs::remove_all(dir);
+    const std::string pictures = std::string(FROSTMERE_PICTUREGEN) + " '" + dir.string() + "'";
+    const std::string map =
+        std::string(FROSTMERE_MAPGEN) + " '" + (dir / "image/map.png").string() + "'";
+    EXPECT_EQ(std::system(pictures.c_str()), 0);
+    EXPECT_EQ(std::system(map.c_str()), 0);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), dir));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(Pictures, GeneratorDrawsTheSameBytesEveryRun) {
+    const fs::path base =
+        fs::path(testing::TempDir()) / ("frostmere_pictures_" + std::to_string(getpid()));
+    const std::vector<fs::path> first = Generate(base / "first");
+    const std::vector<fs::path> second = Generate(base / "second");
+    ASSERT_EQ(first, second);
+    EXPECT_EQ(first.size(), 21u);
+    for (const fs::path& file : first) {
+        const std::string bytes = Bytes(base / "first" / file);
+        EXPECT_FALSE(bytes.empty()) << file;
+        EXPECT_EQ(bytes, Bytes(base / "second" / file)) << file << " differs between runs";
+        EXPECT_EQ(bytes, Bytes(kStaging / file)) << file << " differs from the staged copy";
+    }
+    fs::remove_all(base);
+}
+
+}  // namespace
