@@ -281,24 +281,28 @@ TEST(Sounds, LoopingMusicHasNoSeam) {
     }
 }
 
-TEST(Sounds, FanfareIsAnMp3StreamFromTheFirstByte) {
+TEST(Sounds, FanfareIsAnMp3StreamFromTheFirstByteToTheLast) {
     auto b = ReadBytes("sound/finish_sound.mp3");
     ASSERT_GT(b.size(), 4000u);
-    // MPEG-1 Layer III frame sync, a real bit rate, 44.1 kHz.
-    auto header = [&](std::size_t at) {
-        return Le(b, at, 1) << 24 | Le(b, at + 1, 1) << 16 | Le(b, at + 2, 1) << 8 |
-               Le(b, at + 3, 1);
-    };
-    std::uint32_t h = header(0);
-    ASSERT_EQ(h & 0xFFFE0000u, 0xFFFA0000u) << "no MPEG-1 Layer III sync at the start";
-    int bitrateIndex = int(h >> 12 & 0xF);
-    ASSERT_GT(bitrateIndex, 0);
-    ASSERT_LT(bitrateIndex, 15);
-    ASSERT_EQ(h >> 10 & 0x3, 0u) << "not 44.1 kHz";
-    // The next frame starts exactly where this one's length says.
     static const int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-    std::size_t length = std::size_t(144 * kKbps[bitrateIndex] * 1000 / kRate) + (h >> 9 & 1);
-    EXPECT_EQ(header(length) & 0xFFFE0000u, 0xFFFA0000u);
+    // Walk the frames: each MPEG-1 Layer III header at 44.1 kHz says where the next one starts,
+    // so a tag, a gap or a bad header anywhere breaks the chain.
+    std::size_t at = 0, frames = 0;
+    while (at + 4 <= b.size()) {
+        std::uint32_t h =
+            Le(b, at, 1) << 24 | Le(b, at + 1, 1) << 16 | Le(b, at + 2, 1) << 8 | Le(b, at + 3, 1);
+        ASSERT_EQ(h & 0xFFFE0000u, 0xFFFA0000u) << "no frame sync at byte " << at;
+        int bitrate = int(h >> 12 & 0xF);
+        ASSERT_GT(bitrate, 0);
+        ASSERT_LT(bitrate, 15);
+        ASSERT_EQ(h >> 10 & 0x3, 0u) << "not 44.1 kHz";
+        at += std::size_t(144 * kKbps[bitrate] * 1000 / kRate) + (h >> 9 & 1);
+        ++frames;
+    }
+    EXPECT_EQ(at, b.size());
+    double seconds = double(frames) * 1152.0 / kRate;
+    EXPECT_GE(seconds, 2.0);
+    EXPECT_LE(seconds, 3.5);
 }
 
 }  // namespace

@@ -17,7 +17,10 @@ struct Step {
     float highPass;           // Hz, removes the crunch's body
     float lowPass;            // Hz, takes the hiss off the crunch's top
     float thumpHz;            // lowest pitch of the soil thump (also under a heavy snow step)
-    float snowThump;          // how much thump a snow step carries
+    float snowThump;          // how much thump a snow step carries, against the crunch
+    float crackles;           // how much the crackle of breaking crystals adds to the crunch
+    float crackleRate;        // crackles per second at full pressure
+    float crackleHz;          // their typical pitch
     float rumbleHz;           // low-pass of the soil rumble
 };
 
@@ -52,7 +55,8 @@ Mono thump(const Step& s, float gain) {
     return out;
 }
 
-Mono snowStep(const Step& s, Rng& rng) {
+// The crunch's texture: ratios of low-passed noises spike wherever a denominator nears zero.
+Mono crunch(const Step& s, Rng& rng) {
     Mono out(samplesFor(s.length));
     OnePole lp110(110), lp900(900), lp50(50), lp70(70), lp10(10), hp(s.highPass);
     Biquad top;
@@ -67,10 +71,38 @@ Mono snowStep(const Step& s, Rng& rng) {
         if (i % 16 == 0) band.bandpass(s.bandLow + s.bandSpan * env, 0.5f);
         out[i] = top(band(hp.hp(x))) * env;
     }
-    if (s.snowThump > 0.0f) {
-        Mono low = thump(s, s.snowThump);
-        for (std::size_t i = 0; i < out.size(); ++i) out[i] += low[i];
+    return out;
+}
+
+// Crystals breaking under the foot: short ringing bursts at scattered pitches, more of them
+// the harder the foot presses.
+Mono crackle(const Step& s, Rng& rng) {
+    Mono out(samplesFor(s.length));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        float env = stepEnvelope(s, float(i) / float(out.size()));
+        if (rng.uniform() >= s.crackleRate * env / kRate) continue;
+        Biquad ring;
+        ring.bandpass(s.crackleHz * std::exp2(rng.range(-1.0f, 1.0f)), 3.0f);
+        std::size_t length = samplesFor(rng.range(0.0005f, 0.0025f));
+        float u = rng.uniform();
+        float amp = std::min(env, 1.0f) * (0.15f + 0.85f * u * u * u);  // many small, few loud
+        float fall = std::exp(-5.0f / float(length));
+        for (std::size_t k = 0; k < 2 * length && i + k < out.size(); ++k, amp *= fall)
+            out[i + k] += ring(rng.bipolar() * amp);
     }
+    return out;
+}
+
+void addAtRms(Mono& into, const Mono& x, float rms) {
+    float gain = rms / std::max(rmsOf(x), 1e-9f);
+    for (std::size_t i = 0; i < into.size(); ++i) into[i] += gain * x[i];
+}
+
+Mono snowStep(const Step& s, Rng& rng) {
+    Mono out(samplesFor(s.length), 0.0f);
+    addAtRms(out, crunch(s, rng), 1.0f);
+    addAtRms(out, crackle(s, rng), s.crackles);
+    if (s.snowThump > 0.0f) addAtRms(out, thump(s, 1.0f), s.snowThump);
     return out;
 }
 
@@ -104,11 +136,33 @@ struct Walker {
 // Boot: long heel-to-ball roll. Small paws are brighter and quicker, the deer carries its
 // weight in a low thump, the wolf places two soft padded feet.
 const Walker kWalkers[] = {
-    {"player", "", {0.42f, 1.0f, 0.45f, 0.8f, 600, 2600, 300, 6000, 55, 0.0f, 180}, 1, 0.0f},
-    {"animal", "", {0.20f, 0.9f, 0.3f, 0.7f, 800, 3200, 400, 7000, 75, 0.0f, 220}, 1, 0.0f},
-    {"animal", "_s", {0.10f, 0.9f, 0.2f, 0.6f, 1500, 5000, 900, 10000, 120, 0.0f, 320}, 1, 0.0f},
-    {"animal", "_l", {0.35f, 1.0f, 0.5f, 0.9f, 500, 2200, 250, 5000, 70, 0.35f, 160}, 1, 0.0f},
-    {"enemy", "", {0.12f, 0.8f, 0.4f, 0.5f, 500, 2000, 300, 4500, 60, 0.0f, 180}, 2, 0.04f},
+    // name, suffix, {length, heel, roll, ball, bandLow, bandSpan, highPass, lowPass, thumpHz,
+    //                snowThump, crackles, crackleRate, crackleHz, rumbleHz}, steps, gap
+    {"player",
+     "",
+     {0.42f, 1.0f, 0.45f, 0.8f, 600, 2600, 300, 6000, 55, 0, 0.8f, 300, 2500, 180},
+     1,
+     0.0f},
+    {"animal",
+     "",
+     {0.20f, 0.9f, 0.3f, 0.7f, 800, 3200, 400, 7000, 75, 0, 0.8f, 350, 3000, 220},
+     1,
+     0.0f},
+    {"animal",
+     "_s",
+     {0.10f, 0.9f, 0.2f, 0.6f, 1500, 5000, 900, 10000, 120, 0, 0.7f, 600, 4500, 320},
+     1,
+     0.0f},
+    {"animal",
+     "_l",
+     {0.35f, 1.0f, 0.5f, 0.9f, 500, 2200, 250, 5000, 70, 0.6f, 0.7f, 250, 2000, 160},
+     1,
+     0.0f},
+    {"enemy",
+     "",
+     {0.12f, 0.8f, 0.4f, 0.5f, 500, 2000, 300, 4500, 60, 0, 0.4f, 150, 2200, 180},
+     2,
+     0.04f},
 };
 
 }  // namespace

@@ -33,4 +33,15 @@ void levelEffect(Mono& x, float targetDb) {
     if (peak > ceiling) scale(x, ceiling / peak);
 }
 
+void levelStereo(Stereo& x, float targetDb) {
+    Mono middle(x.frames());
+    for (std::size_t i = 0; i < middle.size(); ++i) middle[i] = 0.5f * (x.left[i] + x.right[i]);
+    float gain = dbToGain(targetDb - shortTermLoudnessDb(middle));
+    float peak = gain * std::max(peakOf(x.left), peakOf(x.right));
+    float ceiling = dbToGain(kCeilingDb);
+    if (peak > ceiling) gain *= ceiling / peak;
+    scale(x.left, gain);
+    scale(x.right, gain);
+}
+
 }  // namespace sounds

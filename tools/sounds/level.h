@@ -11,5 +11,7 @@ constexpr float kCeilingDb = -1.0f;
 
 float shortTermLoudnessDb(const Mono& x);
 void levelEffect(Mono& x, float targetDb);
+// The same measure on the middle of a stereo sound; peaks are only ever turned down here.
+void levelStereo(Stereo& x, float targetDb);
 
 }  // namespace sounds

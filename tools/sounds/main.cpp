@@ -2,6 +2,7 @@
 // the game loads them by. Run at build time; the same code always writes the same bytes.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <string>
 
@@ -21,17 +22,25 @@ using namespace sounds;
 constexpr float kInterfaceLoudnessDb = -14.0f;
 constexpr float kFootstepLoudnessDb = -16.0f;
 
+// Wall time and this process's processor time: on a busy machine only the second says what
+// the generator itself costs.
 class Stopwatch {
   public:
-    double lap() {
+    std::string lap() {
         auto now = std::chrono::steady_clock::now();
-        double s = std::chrono::duration<double>(now - last_).count();
-        last_ = now;
-        return s;
+        std::clock_t cpu = std::clock();
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f s (cpu %.2f s)",
+                      std::chrono::duration<double>(now - wall_).count(),
+                      double(cpu - cpu_) / CLOCKS_PER_SEC);
+        wall_ = now;
+        cpu_ = cpu;
+        return text;
     }
 
   private:
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point wall_ = std::chrono::steady_clock::now();
+    std::clock_t cpu_ = std::clock();
 };
 
 void writeEffects(const std::string& dir, std::vector<MonoClip> clips, float loudnessDb) {
@@ -56,19 +65,20 @@ int main(int argc, char** argv) {
     try {
         Stopwatch total, group;
         writeEffects(dir, footstepClips(), kFootstepLoudnessDb);
-        std::printf("sounds: footsteps %.2f s\n", group.lap());
+        std::printf("sounds: footsteps %s\n", group.lap().c_str());
         writeEffects(dir, effectClips(), kInterfaceLoudnessDb);
         StereoClip fanfare = fanfareClip();
+        levelStereo(fanfare.samples, kInterfaceLoudnessDb);
         writeMp3(dir + "/" + fanfare.path, fanfare.samples, 160);
-        std::printf("sounds: effects and fanfare %.2f s\n", group.lap());
+        std::printf("sounds: effects and fanfare %s\n", group.lap().c_str());
         int serial = 0x46524f53;  // fixed, so that every build writes the same Ogg bytes
         for (const MusicPiece& piece : musicPieces()) {
             Stereo samples = piece.render();
             writeOgg(dir + "/" + piece.path, samples, 0.4f, serial++);
-            std::printf("sounds: %s, %.1f s of music, %.2f s\n", piece.path,
-                        double(samples.frames()) / kRate, group.lap());
+            std::printf("sounds: %s, %.1f s of music, %s\n", piece.path,
+                        double(samples.frames()) / kRate, group.lap().c_str());
         }
-        std::printf("sounds: all done in %.2f s\n", total.lap());
+        std::printf("sounds: all done in %s\n", total.lap().c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sounds: %s\n", e.what());
         return 1;

@@ -40,7 +40,7 @@ void addPhrase(Track& bells, Rng& rng, double startBeat, int beats) {
 Piece playPiece() {
     Track pad{
         .voice = Voice::pad, .level = 0.3f, .echo = 0.0f, .pad = {4, 6.0f, 3.0f, 3.0f, 700.0f}};
-    Track harp{.voice = Voice::pluck, .level = 0.3f, .echo = 0.25f, .pluck = {0.25f, 1.6f}};
+    Track harp{.voice = Voice::pluck, .level = 0.4f, .echo = 0.25f, .pluck = {0.25f, 1.6f}};
     Track bells{
         .voice = Voice::bell, .level = 0.35f, .echo = 0.5f, .bell = {3.5f, 1.4f, 1.6f, 3000.0f}};
     Track deep{
