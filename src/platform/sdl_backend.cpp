@@ -1,4 +1,181 @@
-// Placeholder until the SDL backend lands: runs the headless kit.
-#include "backend.h"
+// The kit on SDL2: a window with a renderer, SDL_image, SDL_ttf with fontconfig, SDL_mixer.
+#include "sdl_backend.h"
 
-std::unique_ptr<Backend> MakeSdlBackend() { return MakeHeadlessBackend(); }
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "backend.h"
+#include "sdl_audio.h"
+#include "sdl_keyboard.h"
+#include "sdl_pacing.h"
+#include "sdl_text.h"
+#include "sdl_video.h"
+
+namespace {
+
+class SdlBackend;
+SdlBackend* g_live = nullptr;  // the backend between Init and End, for the probes
+
+class SdlBackend final : public Backend {
+  public:
+    ~SdlBackend() override { End(); }
+
+    int Init(const KitSettings& settings) override {
+        End();
+        quit_ = false;
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+            std::fprintf(stderr, "frostmere: no window: %s\n", SDL_GetError());
+            return -1;
+        }
+        sdl_ = true;
+        g_live = this;
+        if (!settings.log_output) SDL_LogSetAllPriority(SDL_NUM_LOG_PRIORITIES);
+        // The loop goes on while another window has the focus.
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        IMG_Init(IMG_INIT_PNG);
+        if (!video_.Open(settings)) {
+            std::fprintf(stderr, "frostmere: no window: %s\n", SDL_GetError());
+            return -1;
+        }
+        text_.Open();
+        audio_.Open();  // no device: the game goes on silent
+        start_ms_ = SDL_GetTicks64();
+        pacer_.Reset();
+        return 0;
+    }
+
+    void End() override {
+        if (!sdl_) return;
+        audio_.Close();
+        text_.Close();
+        video_.Close();
+        IMG_Quit();
+        SDL_Quit();
+        sdl_ = false;
+        g_live = nullptr;
+    }
+
+    void* WindowHandle() override { return video_.Window(); }
+
+    void SetDrawTarget(int image) override { video_.SetDrawTarget(image); }
+
+    int PumpMessages() override {
+        SDL_Event e;
+        while (sdl_ && SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT ||
+                (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+                quit_ = true;
+            } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+                video_.RebuildTextures(e.type == SDL_RENDER_DEVICE_RESET);
+                text_.DropCache();
+            }
+        }
+        audio_.ReleaseFinished();
+        // Without a window there is nothing to run in.
+        return quit_ || !video_.Window() ? 1 : 0;
+    }
+
+    void PresentFrame() override {
+        pacer_.Wait();
+        video_.Present();
+        text_.EndFrame();
+    }
+
+    void SetFramePacing(bool on) override { pacer_.SetEnabled(on); }
+    void ClearDrawTarget() override { video_.Clear(); }
+    int32_t NowMs() override { return static_cast<int32_t>(SDL_GetTicks64() - start_ms_); }
+
+    int LoadImage(const std::string& path) override { return video_.LoadImage(path); }
+    int LoadImageGrid(const std::string& path, int count, int columns, int rows, int cell_w,
+                      int cell_h, int* handles) override {
+        return video_.LoadImageGrid(path, count, columns, rows, cell_w, cell_h, handles);
+    }
+    int MakeOffscreenImage(int width, int height, bool alpha) override {
+        return video_.MakeOffscreenImage(width, height, alpha);
+    }
+    void DrawImage(int x, int y, int image, bool transparent) override {
+        video_.DrawImage(x, y, image, transparent);
+    }
+    void DrawImageStretched(float x1, float y1, float x2, float y2, int image,
+                            bool transparent) override {
+        video_.DrawImageStretched(x1, y1, x2, y2, image, transparent);
+    }
+    void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned colour,
+                      bool filled) override {
+        video_.DrawTriangle(x1, y1, x2, y2, x3, y3, colour, filled);
+    }
+    void DrawCircle(int x, int y, int radius, unsigned colour, bool filled,
+                    int thickness) override {
+        video_.DrawCircle(x, y, radius, colour, filled, thickness);
+    }
+    void SetBlend(BlendMode mode, int opacity) override { video_.SetBlend(mode, opacity); }
+    void SetDrawBrightness(int r, int g, int b) override { video_.SetBrightness(r, g, b); }
+
+    int CreateFont(const std::string& face, int size, int thickness, int) override {
+        return text_.CreateFont(face, size, thickness);
+    }
+    void DrawText(int x, int y, unsigned colour, int font, const std::string& text) override {
+        text_.Draw(x, y, colour, font, text);
+    }
+
+    int LoadSound(const std::string& path, int buffers) override {
+        return audio_.LoadSound(path, buffers);
+    }
+    int LoadMusic(const std::string& path) override { return audio_.LoadMusic(path); }
+    void PlaySound(int sound, PlayType type, bool from_start) override {
+        audio_.Play(sound, type, from_start);
+    }
+    int IsSoundPlaying(int sound) override { return audio_.IsPlaying(sound); }
+    void StopSound(int sound) override { audio_.Stop(sound); }
+    void SetSoundPosition(int position, int sound) override { audio_.SetPosition(position, sound); }
+    void PlaySoundFile(const std::string& path, PlayType type) override {
+        audio_.PlayFile(path, type);
+    }
+
+    void ReadKeyboard(unsigned char table[256]) override {
+        int count = 0;
+        const Uint8* state = sdl_ ? SDL_GetKeyboardState(&count) : nullptr;
+        FillScanCodeTable(state, count, table);
+    }
+
+    void ShowMessageBox(void* owner, const std::string& text, const std::string& caption) override {
+        // Tests and headless runs must not wait for a click.
+        if (std::getenv("FROSTMERE_NO_MESSAGE_BOX") ||
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(),
+                                     static_cast<SDL_Window*>(owner)) != 0)
+            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+
+    // SDL forks xdg-open with the address as its one argument; no shell sees it.
+    void OpenUrl(const std::string& url) override { SDL_OpenURL(url.c_str()); }
+
+    int FileSoundsHeld() const { return audio_.FileSoundsHeld(); }
+    int CachedTextLines() const { return static_cast<int>(text_.CachedLines()); }
+
+  private:
+    bool sdl_ = false;
+    bool quit_ = false;
+    uint64_t start_ms_ = 0;
+    SdlVideo video_;
+    SdlText text_{video_};
+    SdlAudio audio_;
+    FramePacer pacer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend() {
+    return std::make_unique<SdlBackend>();
+}
+
+namespace sdl_probe {
+int FileSoundsHeld() {
+    return g_live ? g_live->FileSoundsHeld() : 0;
+}
+int CachedTextLines() {
+    return g_live ? g_live->CachedTextLines() : 0;
+}
+}  // namespace sdl_probe

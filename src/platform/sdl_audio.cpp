@@ -1,0 +1,231 @@
+#include "sdl_audio.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "asset_source.h"
+
+namespace {
+
+constexpr int kFirstChannels = 32;
+constexpr int kMaxChannels = 256;
+
+// Set on the audio thread when any channel stops; the game thread then looks for one-shot
+// sounds to free. Nothing is freed on the audio thread.
+std::atomic<bool> g_channel_finished{false};
+
+void OnChannelFinished(int) {
+    g_channel_finished = true;
+}
+
+Mix_Chunk* LoadChunk(const std::string& path) {
+    auto bytes = ReadAsset(path);
+    if (!bytes || bytes->empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;  // decodes everything before returning
+}
+
+bool PlaysChunk(int channel, const Mix_Chunk* chunk) {
+    return Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == chunk;
+}
+
+}  // namespace
+
+bool SdlAudio::Open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(kFirstChannels);
+    g_channel_finished = false;
+    Mix_ChannelFinished(OnChannelFinished);
+    streams_.Open();
+    open_ = true;
+    return true;
+}
+
+void SdlAudio::Close() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    streams_.Close();
+    Mix_ChannelFinished(nullptr);
+    for (auto& [h, c] : chunks_) Mix_FreeChunk(c.chunk);
+    for (auto& [h, m] : musics_)
+        if (m.music) Mix_FreeMusic(m.music);
+    for (FileSound& f : file_sounds_) Mix_FreeChunk(f.chunk);
+    chunks_.clear();
+    musics_.clear();
+    file_sounds_.clear();
+    mixer_owner_ = -1;
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    open_ = false;
+}
+
+int SdlAudio::LoadSound(const std::string& path, int buffers) {
+    if (!open_) return -1;
+    Mix_Chunk* chunk = LoadChunk(path);
+    if (!chunk) return -1;
+    Chunk c;
+    c.chunk = chunk;
+    c.buffers = std::clamp(buffers, 1, 16);
+    chunks_[next_handle_] = std::move(c);
+    return next_handle_++;
+}
+
+int SdlAudio::LoadMusic(const std::string& path) {
+    if (!open_) return -1;
+    auto bytes = ReadAsset(path);
+    if (!bytes || bytes->empty()) return -1;
+    Music m;
+    m.bytes = std::make_shared<const AssetBytes>(std::move(*bytes));
+    // Streamed: the music reads its bytes while it plays, so they stay with the handle.
+    SDL_RWops* rw = SDL_RWFromConstMem(m.bytes->data(), static_cast<int>(m.bytes->size()));
+    m.music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    if (!m.music) return -1;
+    musics_[next_handle_] = std::move(m);
+    return next_handle_++;
+}
+
+int SdlAudio::PlayChunkOnce(Mix_Chunk* chunk, int loops) {
+    int channel = Mix_PlayChannel(-1, chunk, loops);
+    const int have = Mix_AllocateChannels(-1);
+    if (channel < 0 && have < kMaxChannels) {
+        Mix_AllocateChannels(std::min(have * 2, kMaxChannels));
+        channel = Mix_PlayChannel(-1, chunk, loops);
+    }
+    return channel;
+}
+
+void SdlAudio::ForgetEndedPlays(Chunk& c) {
+    std::erase_if(c.channels, [&](int ch) { return !PlaysChunk(ch, c.chunk); });
+}
+
+void SdlAudio::Play(int sound, PlayType type, bool from_start) {
+    const bool loop = type == PlayType::loop;
+    if (auto m = musics_.find(sound); m != musics_.end()) {
+        PlayMusic(sound, m->second, loop, from_start);
+        return;
+    }
+    auto it = chunks_.find(sound);
+    if (it == chunks_.end()) return;
+    Chunk& c = it->second;
+    ForgetEndedPlays(c);
+    // A chunk keeps no position: one that is still playing goes on, a stopped one starts.
+    if (!from_start && !c.channels.empty()) return;
+    const int loops = loop ? -1 : 0;
+    if (static_cast<int>(c.channels.size()) >= c.buffers) {
+        // Every play it may have is busy: the oldest starts over.
+        const int channel = c.channels.front();
+        c.channels.erase(c.channels.begin());
+        if (Mix_PlayChannel(channel, c.chunk, loops) >= 0) c.channels.push_back(channel);
+        return;
+    }
+    const int channel = PlayChunkOnce(c.chunk, loops);
+    if (channel >= 0) c.channels.push_back(channel);
+}
+
+bool SdlAudio::MusicPlaying(int handle, const Music& m) {
+    if (m.on_stream) return m.stream && streams_.Playing(*m.stream);
+    return mixer_owner_ == handle && Mix_PlayingMusic() != 0;
+}
+
+void SdlAudio::PlayMusic(int handle, Music& m, bool loop, bool from_start) {
+    if (MusicPlaying(handle, m)) {
+        if (!from_start) return;  // it goes on where it is
+        if (m.on_stream)
+            streams_.Start(*m.stream, loop, 0);
+        else
+            Mix_PlayMusic(m.music, loop ? -1 : 0);
+        m.looping = loop;
+        return;
+    }
+    const double at = from_start ? 0 : m.stored_seconds;
+    m.stored_seconds = 0;
+    m.looping = loop;
+    if (mixer_owner_ < 0 || Mix_PlayingMusic() == 0) {
+        if (Mix_PlayMusic(m.music, loop ? -1 : 0) == 0) {
+            if (at > 0) Mix_SetMusicPosition(at);
+            mixer_owner_ = handle;
+            m.on_stream = false;
+            return;
+        }
+    }
+    // SDL_mixer's music is taken by another track: this one is decoded beside it.
+    if (!m.stream) m.stream = streams_.OpenStream(m.bytes);
+    if (!m.stream) return;  // only Ogg Vorbis can be the second track
+    streams_.Start(*m.stream, loop, at);
+    m.on_stream = true;
+}
+
+void SdlAudio::StopMusic(int handle, Music& m) {
+    if (!MusicPlaying(handle, m)) return;
+    if (m.on_stream) {
+        m.stored_seconds = streams_.Position(*m.stream);
+        streams_.Stop(*m.stream);
+    } else {
+        m.stored_seconds = std::max(0.0, Mix_GetMusicPosition(m.music));
+        Mix_HaltMusic();
+    }
+}
+
+int SdlAudio::IsPlaying(int sound) {
+    if (auto m = musics_.find(sound); m != musics_.end())
+        return MusicPlaying(sound, m->second) ? 1 : 0;
+    auto it = chunks_.find(sound);
+    if (it == chunks_.end()) return 0;
+    ForgetEndedPlays(it->second);
+    return it->second.channels.empty() ? 0 : 1;
+}
+
+void SdlAudio::Stop(int sound) {
+    if (auto m = musics_.find(sound); m != musics_.end()) {
+        StopMusic(sound, m->second);
+        return;
+    }
+    auto it = chunks_.find(sound);
+    if (it == chunks_.end()) return;
+    for (int ch : it->second.channels)
+        if (PlaysChunk(ch, it->second.chunk)) Mix_HaltChannel(ch);
+    it->second.channels.clear();
+}
+
+void SdlAudio::SetPosition(int position_ms, int sound) {
+    // A chunk always starts at its beginning, so only music has a position to move.
+    auto it = musics_.find(sound);
+    if (it == musics_.end()) return;
+    Music& m = it->second;
+    const double seconds = std::max(position_ms, 0) / 1000.0;
+    if (!MusicPlaying(sound, m))
+        m.stored_seconds = seconds;
+    else if (m.on_stream)
+        streams_.Start(*m.stream, m.looping, seconds);
+    else
+        Mix_SetMusicPosition(seconds);
+}
+
+void SdlAudio::PlayFile(const std::string& path, PlayType type) {
+    if (!open_) return;
+    Mix_Chunk* chunk = LoadChunk(path);
+    if (!chunk) return;
+    const int channel = PlayChunkOnce(chunk, type == PlayType::loop ? -1 : 0);
+    if (channel < 0) {
+        Mix_FreeChunk(chunk);
+        return;
+    }
+    file_sounds_.push_back({chunk, channel});
+}
+
+void SdlAudio::ReleaseFinished() {
+    if (!g_channel_finished.exchange(false)) return;
+    std::erase_if(file_sounds_, [](const FileSound& f) {
+        if (PlaysChunk(f.channel, f.chunk)) return false;
+        Mix_FreeChunk(f.chunk);
+        return true;
+    });
+}

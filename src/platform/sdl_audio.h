@@ -1,0 +1,65 @@
+// Sounds and music on SDL_mixer: sounds are decoded chunks with a few overlapping plays each,
+// music streams while it plays. Without an audio device every call does nothing.
+#pragma once
+
+#include <SDL2/SDL_mixer.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit.h"
+#include "sdl_music_stream.h"
+
+class SdlAudio {
+  public:
+    // False when no audio device opens; loads then return -1.
+    bool Open();
+    void Close();
+
+    int LoadSound(const std::string& path, int buffers);
+    int LoadMusic(const std::string& path);
+    void Play(int sound, PlayType type, bool from_start);
+    int IsPlaying(int sound);
+    void Stop(int sound);
+    void SetPosition(int position_ms, int sound);
+    void PlayFile(const std::string& path, PlayType type);
+
+    // Main thread, once a frame: frees the one-shot sounds whose play has ended.
+    void ReleaseFinished();
+    int FileSoundsHeld() const { return static_cast<int>(file_sounds_.size()); }
+
+  private:
+    struct Chunk {
+        Mix_Chunk* chunk = nullptr;
+        int buffers = 1;
+        std::vector<int> channels;  // where it plays now, oldest first
+    };
+    struct Music {
+        std::shared_ptr<const AssetBytes> bytes;  // read by Mix_Music while it plays
+        Mix_Music* music = nullptr;
+        std::unique_ptr<MusicStream> stream;  // opened the first time it plays second
+        bool on_stream = false;               // which of the two carries it now
+        bool looping = false;
+        double stored_seconds = 0;  // where a play that does not restart continues
+    };
+    struct FileSound {
+        Mix_Chunk* chunk;
+        int channel;
+    };
+
+    int PlayChunkOnce(Mix_Chunk* chunk, int loops);
+    void ForgetEndedPlays(Chunk& c);
+    bool MusicPlaying(int handle, const Music& m);
+    void PlayMusic(int handle, Music& m, bool loop, bool from_start);
+    void StopMusic(int handle, Music& m);
+
+    bool open_ = false;
+    int next_handle_ = 0;
+    std::map<int, Chunk> chunks_;
+    std::map<int, Music> musics_;
+    int mixer_owner_ = -1;  // the music handle on SDL_mixer's one music stream
+    StreamMixer streams_;
+    std::vector<FileSound> file_sounds_;
+};

@@ -1,0 +1,11 @@
+// What the SDL backend's own tests may look at beyond the kit.
+#pragma once
+
+namespace sdl_probe {
+
+// One-shot sounds from PlaySoundFile still held in memory (0 when no SDL kit runs).
+int FileSoundsHeld();
+// Rendered lines held by the text cache (0 when no SDL kit runs).
+int CachedTextLines();
+
+}  // namespace sdl_probe

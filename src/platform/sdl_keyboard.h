@@ -1,0 +1,8 @@
+// The keyboard as the game reads it: a table indexed by PC (set 1) scan codes.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+// table[k] becomes 1 while the key with PC scan code k is down in SDL's keyboard state
+// (`state` has `count` entries, indexed by SDL_Scancode), else 0.
+void FillScanCodeTable(const Uint8* state, int count, unsigned char table[256]);

@@ -1,0 +1,21 @@
+// Holds the frame loop to 60 frames a second on absolute deadlines. Every speed in the game is
+// counted per frame, and a present does not say whether the display paced it: the offscreen
+// driver reports vsync and runs thousands of frames a second.
+#pragma once
+
+#include <cstdint>
+
+class FramePacer {
+  public:
+    // Starts counting deadlines from now.
+    void Reset();
+    void SetEnabled(bool on) { enabled_ = on; }
+    bool Enabled() const { return enabled_; }
+    // Returns once the current frame's deadline has come.
+    void Wait();
+
+  private:
+    bool enabled_ = true;
+    uint64_t base_ = 0;    // performance counter at frame 0 of this run of deadlines
+    uint64_t frames_ = 0;  // frames since base_
+};

@@ -1,0 +1,328 @@
+#include "sdl_video.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "asset_source.h"
+
+namespace {
+
+constexpr int kMaxRadius = 1 << 14;
+
+// Images come through the asset seam, never straight from the file system.
+SDL_Surface* LoadSurface(const std::string& path) {
+    auto bytes = ReadAsset(path);
+    if (!bytes || bytes->empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+}
+
+bool SurfaceHasAlpha(const SDL_Surface* s) {
+    return SDL_ISPIXELFORMAT_ALPHA(s->format->format) || s->format->palette != nullptr ||
+           SDL_HasColorKey(const_cast<SDL_Surface*>(s));
+}
+
+// Vsync only keeps a 60 Hz display from tearing; the pacer keeps the time either way.
+bool DisplayRunsAt60(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return false;
+    return mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+}
+
+Uint8 Scale(unsigned channel, int by) {
+    return static_cast<Uint8>(channel * by / 255);
+}
+
+}  // namespace
+
+bool SdlVideo::Open(const KitSettings& settings) {
+    // Smooth when the window is resized and in stretched draws; 1:1 copies stay exact.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+    if (!window_) return false;
+    if (settings.icon_id != 0) {
+        // The asset tools make the icon set; without it the window simply has none.
+        if (SDL_Surface* icon = LoadSurface("image/icon64.png")) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+    Uint32 render_flags = SDL_RENDERER_TARGETTEXTURE;
+    if (DisplayRunsAt60(window_)) render_flags |= SDL_RENDERER_PRESENTVSYNC;
+    renderer_ = SDL_CreateRenderer(window_, -1, render_flags);
+    if (!renderer_)
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    // Letterboxed: the picture keeps its aspect in a resized window.
+    if (settings.scale_on_resize)
+        SDL_RenderSetLogicalSize(renderer_, settings.width, settings.height);
+    target_ = kBackBuffer;
+    SetBlend(BlendMode::none, 255);
+    SetBrightness(255, 255, 255);
+    Clear();
+    return true;
+}
+
+void SdlVideo::Close() {
+    for (Texture& t : textures_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    textures_.clear();
+    images_.clear();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    target_ = kBackBuffer;
+}
+
+void SdlVideo::SetDrawTarget(int image) {
+    if (!renderer_) return;
+    if (image == kBackBuffer) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        target_ = image;
+        return;
+    }
+    const Image* im = Find(image);
+    if (!im || !textures_[im->texture].target || !textures_[im->texture].texture) return;
+    SDL_SetRenderTarget(renderer_, textures_[im->texture].texture);
+    target_ = image;
+}
+
+void SdlVideo::Clear() {
+    if (!renderer_) return;
+    const Image* im = target_ == kBackBuffer ? nullptr : Find(target_);
+    const bool clear_alpha = im && textures_[im->texture].alpha;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, clear_alpha ? 0 : 255);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlVideo::Present() {
+    if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+void SdlVideo::RebuildTextures(bool device_lost) {
+    if (!renderer_) return;
+    for (Texture& t : textures_) {
+        if (!t.target && !device_lost) continue;
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        t.texture = t.target ? CreateTarget(t.w, t.h, t.alpha) : LoadTexture(t.path, &t.alpha);
+    }
+    const int target = target_;
+    target_ = kBackBuffer;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SetDrawTarget(target);
+}
+
+SDL_Texture* SdlVideo::CreateTarget(int w, int h, bool alpha) {
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
+                          SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t) return nullptr;
+    // A new target starts black (or clear), like a fresh back buffer.
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, t);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, alpha ? 0 : 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderTarget(renderer_, previous);
+    return t;
+}
+
+SDL_Texture* SdlVideo::LoadTexture(const std::string& path, bool* alpha) {
+    SDL_Surface* surface = LoadSurface(path);
+    if (!surface) return nullptr;
+    *alpha = SurfaceHasAlpha(surface);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    return t;
+}
+
+int SdlVideo::AddTexture(Texture t) {
+    textures_.push_back(std::move(t));
+    return static_cast<int>(textures_.size()) - 1;
+}
+
+int SdlVideo::LoadImage(const std::string& path) {
+    if (!renderer_) return -1;
+    Texture t;
+    t.path = path;
+    t.texture = LoadTexture(path, &t.alpha);
+    if (!t.texture) return -1;
+    SDL_QueryTexture(t.texture, nullptr, nullptr, &t.w, &t.h);
+    const SDL_Rect whole{0, 0, t.w, t.h};
+    images_.push_back({AddTexture(std::move(t)), whole});
+    return static_cast<int>(images_.size()) - 1;
+}
+
+int SdlVideo::LoadImageGrid(const std::string& path, int count, int columns, int rows, int cell_w,
+                            int cell_h, int* handles) {
+    if (!renderer_ || count <= 0 || columns <= 0 || rows <= 0 || cell_w <= 0 || cell_h <= 0 ||
+        count > columns * rows)
+        return -1;
+    Texture t;
+    t.path = path;
+    t.texture = LoadTexture(path, &t.alpha);
+    if (!t.texture) return -1;
+    SDL_QueryTexture(t.texture, nullptr, nullptr, &t.w, &t.h);
+    if (columns * cell_w > t.w || rows * cell_h > t.h) {
+        SDL_DestroyTexture(t.texture);
+        return -1;
+    }
+    // Cells share the one texture: a cell is only a source rectangle.
+    const int texture = AddTexture(std::move(t));
+    for (int i = 0; i < count; ++i) {
+        const SDL_Rect src{(i % columns) * cell_w, (i / columns) * cell_h, cell_w, cell_h};
+        images_.push_back({texture, src});
+        handles[i] = static_cast<int>(images_.size()) - 1;
+    }
+    return 0;
+}
+
+int SdlVideo::MakeOffscreenImage(int width, int height, bool alpha) {
+    if (!renderer_ || width <= 0 || height <= 0) return -1;
+    Texture t;
+    t.target = true;
+    t.alpha = alpha;
+    t.w = width;
+    t.h = height;
+    t.texture = CreateTarget(width, height, alpha);
+    if (!t.texture) return -1;
+    images_.push_back({AddTexture(std::move(t)), SDL_Rect{0, 0, width, height}});
+    return static_cast<int>(images_.size()) - 1;
+}
+
+const SdlVideo::Image* SdlVideo::Find(int image) const {
+    if (image < 0 || image >= static_cast<int>(images_.size())) return nullptr;
+    return &images_[static_cast<size_t>(image)];
+}
+
+SDL_Texture* SdlVideo::Prepare(const Image& image, bool transparent) {
+    SDL_Texture* t = textures_[image.texture].texture;
+    if (!t) return nullptr;
+    // An opaque draw copies every pixel, alpha 0 or not, unless a blend asks for see-through.
+    const bool faded = blend_alpha_ && opacity_ < 255;
+    SDL_SetTextureBlendMode(t, transparent || faded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(t, static_cast<Uint8>(blend_alpha_ ? opacity_ : 255));
+    SDL_SetTextureColorMod(t, static_cast<Uint8>(bright_[0]), static_cast<Uint8>(bright_[1]),
+                           static_cast<Uint8>(bright_[2]));
+    return t;
+}
+
+bool SdlVideo::IsCurrentTarget(const Image& image) const {
+    const SDL_Texture* t = textures_[image.texture].texture;
+    return t && t == SDL_GetRenderTarget(renderer_);
+}
+
+void SdlVideo::DrawImage(int x, int y, int image, bool transparent) {
+    const Image* im = renderer_ ? Find(image) : nullptr;
+    // An image drawn onto itself has no defined result; skip it.
+    if (!im || IsCurrentTarget(*im)) return;
+    if (SDL_Texture* t = Prepare(*im, transparent)) {
+        const SDL_Rect dst{x, y, im->src.w, im->src.h};
+        SDL_RenderCopy(renderer_, t, &im->src, &dst);
+    }
+}
+
+void SdlVideo::DrawImageStretched(float x1, float y1, float x2, float y2, int image,
+                                  bool transparent) {
+    const Image* im = renderer_ ? Find(image) : nullptr;
+    if (!im || IsCurrentTarget(*im)) return;
+    SDL_Texture* t = Prepare(*im, transparent);
+    if (!t) return;
+    // Corners given the wrong way round mirror the picture.
+    int flip = SDL_FLIP_NONE;
+    if (x2 < x1) {
+        std::swap(x1, x2);
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (y2 < y1) {
+        std::swap(y1, y2);
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    const SDL_FRect dst{x1, y1, x2 - x1, y2 - y1};
+    SDL_RenderCopyExF(renderer_, t, &im->src, &dst, 0.0, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlVideo::SetShapeColour(unsigned colour) {
+    SDL_SetRenderDrawBlendMode(renderer_, blend_alpha_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Scale((colour >> 16) & 255, bright_[0]),
+                           Scale((colour >> 8) & 255, bright_[1]), Scale(colour & 255, bright_[2]),
+                           static_cast<Uint8>(blend_alpha_ ? opacity_ : 255));
+}
+
+void SdlVideo::DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned colour,
+                            bool filled) {
+    if (!renderer_) return;
+    SetShapeColour(colour);
+    if (!filled) {
+        const SDL_Point outline[4] = {{x1, y1}, {x2, y2}, {x3, y3}, {x1, y1}};
+        SDL_RenderDrawLines(renderer_, outline, 4);
+        return;
+    }
+    SDL_Color c;
+    SDL_GetRenderDrawColor(renderer_, &c.r, &c.g, &c.b, &c.a);
+    auto vertex = [&](int x, int y) {
+        return SDL_Vertex{SDL_FPoint{static_cast<float>(x), static_cast<float>(y)}, c,
+                          SDL_FPoint{0, 0}};
+    };
+    const SDL_Vertex v[3] = {vertex(x1, y1), vertex(x2, y2), vertex(x3, y3)};
+    SDL_RenderGeometry(renderer_, nullptr, v, 3, nullptr, 0);
+}
+
+void SdlVideo::DrawCircle(int x, int y, int radius, unsigned colour, bool filled, int thickness) {
+    if (!renderer_ || radius < 0) return;
+    radius = std::min(radius, kMaxRadius);
+    SetShapeColour(colour);
+    // A pixel belongs to the disc when dx^2 + dy^2 <= r^2 + r: round at every size.
+    auto half_width = [](int r, int dy) {
+        return static_cast<int>(std::sqrt(static_cast<double>(r) * r + r - double{1} * dy * dy));
+    };
+    const int inner = filled ? -1 : radius - std::max(thickness, 1);
+    std::vector<SDL_Rect> spans;
+    spans.reserve(static_cast<size_t>(radius) * 4 + 2);
+    for (int dy = -radius; dy <= radius; ++dy) {
+        const int outer_half = half_width(radius, dy);
+        if (inner < 0 || std::abs(dy) > inner) {
+            spans.push_back({x - outer_half, y + dy, 2 * outer_half + 1, 1});
+            continue;
+        }
+        // A ring: the row minus the inner disc's part of it.
+        const int inner_half = half_width(inner, dy);
+        const int w = outer_half - inner_half;
+        if (w <= 0) continue;
+        spans.push_back({x - outer_half, y + dy, w, 1});
+        spans.push_back({x + inner_half + 1, y + dy, w, 1});
+    }
+    SDL_RenderFillRects(renderer_, spans.data(), static_cast<int>(spans.size()));
+}
+
+void SdlVideo::SetBlend(BlendMode mode, int opacity) {
+    blend_alpha_ = mode == BlendMode::alpha;
+    opacity_ = opacity;
+}
+
+void SdlVideo::SetBrightness(int r, int g, int b) {
+    bright_[0] = r;
+    bright_[1] = g;
+    bright_[2] = b;
+}
+
+void SdlVideo::DrawTransparentTexture(SDL_Texture* texture, const SDL_Rect& dst) {
+    if (!renderer_ || !texture) return;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(blend_alpha_ ? opacity_ : 255));
+    SDL_SetTextureColorMod(texture, static_cast<Uint8>(bright_[0]), static_cast<Uint8>(bright_[1]),
+                           static_cast<Uint8>(bright_[2]));
+    SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+}

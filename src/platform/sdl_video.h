@@ -1,0 +1,71 @@
+// The window, the renderer and every image: loaded textures, cells cut from them, and render
+// targets. Blend and brightness live here too, since every kind of drawing honours them.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "backend.h"
+
+class SdlVideo {
+  public:
+    // False when no window or renderer can be had; every later call then does nothing.
+    bool Open(const KitSettings& settings);
+    void Close();
+    SDL_Window* Window() const { return window_; }
+    SDL_Renderer* Renderer() const { return renderer_; }
+
+    void SetDrawTarget(int image);
+    void Clear();
+    void Present();
+    // After SDL_RENDER_TARGETS_RESET (device_lost false) or SDL_RENDER_DEVICE_RESET (true):
+    // render targets come back blank, lost textures are read again from their assets.
+    void RebuildTextures(bool device_lost);
+
+    int LoadImage(const std::string& path);
+    int LoadImageGrid(const std::string& path, int count, int columns, int rows, int cell_w,
+                      int cell_h, int* handles);
+    int MakeOffscreenImage(int width, int height, bool alpha);
+    void DrawImage(int x, int y, int image, bool transparent);
+    void DrawImageStretched(float x1, float y1, float x2, float y2, int image, bool transparent);
+    void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned colour, bool filled);
+    void DrawCircle(int x, int y, int radius, unsigned colour, bool filled, int thickness);
+    void SetBlend(BlendMode mode, int opacity);
+    void SetBrightness(int r, int g, int b);
+
+    // Copies a texture with its own alpha under the current blend and brightness (text).
+    void DrawTransparentTexture(SDL_Texture* texture, const SDL_Rect& dst);
+
+  private:
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        std::string path;  // where a lost texture is read again; empty for render targets
+        int w = 0, h = 0;
+        bool target = false;
+        bool alpha = false;
+    };
+    struct Image {
+        int texture;
+        SDL_Rect src;
+    };
+
+    SDL_Texture* CreateTarget(int w, int h, bool alpha);
+    SDL_Texture* LoadTexture(const std::string& path, bool* alpha);
+    int AddTexture(Texture t);
+    const Image* Find(int image) const;
+    bool IsCurrentTarget(const Image& image) const;
+    // Sets the texture's blend mode and modulation for one copy.
+    SDL_Texture* Prepare(const Image& image, bool transparent);
+    void SetShapeColour(unsigned colour);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::vector<Texture> textures_;
+    std::vector<Image> images_;
+    int target_ = kBackBuffer;
+    bool blend_alpha_ = false;
+    int opacity_ = 255;
+    int bright_[3] = {255, 255, 255};
+};
