@@ -42,7 +42,7 @@ Piece playPiece() {
         .voice = Voice::pad, .level = 0.3f, .echo = 0.0f, .pad = {4, 6.0f, 3.0f, 3.0f, 700.0f}};
     Track harp{.voice = Voice::pluck, .level = 0.4f, .echo = 0.25f, .pluck = {0.25f, 1.6f}};
     Track bells{
-        .voice = Voice::bell, .level = 0.35f, .echo = 0.5f, .bell = {3.5f, 1.4f, 1.6f, 3000.0f}};
+        .voice = Voice::bell, .level = 0.45f, .echo = 0.5f, .bell = {3.5f, 1.4f, 1.6f, 3000.0f}};
     Track deep{
         .voice = Voice::bell, .level = 0.3f, .echo = 0.2f, .bell = {1.4f, 2.5f, 3.0f, 1500.0f}};
     Track bass{.voice = Voice::bass, .level = 0.35f, .echo = 0.0f};
@@ -91,7 +91,7 @@ Piece playPiece() {
                 .reverbDamp = 0.45f,
                 .reverbWet = 0.3f,
                 .lowPass = 2500.0f,
-                .loudnessDb = -26.0f};
+                .loudnessDb = -27.5f};
     piece.tracks = {std::move(pad), std::move(bass), std::move(harp), std::move(deep),
                     std::move(bells)};
     return piece;

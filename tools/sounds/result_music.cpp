@@ -33,7 +33,7 @@ Piece resultPiece() {
         .voice = Voice::bell, .level = 0.5f, .echo = 0.45f, .bell = {3.5f, 2.0f, 1.2f, 6000.0f}};
     addCues(bell, kTempo, kMelody, 0.8f, 0.0f);
     Track musicBox{
-        .voice = Voice::bell, .level = 0.14f, .echo = 0.6f, .bell = {4.0f, 1.0f, 0.45f, 7000.0f}};
+        .voice = Voice::bell, .level = 0.2f, .echo = 0.6f, .bell = {4.0f, 1.0f, 0.45f, 7000.0f}};
     Track pad{
         .voice = Voice::pad, .level = 0.2f, .echo = 0.0f, .pad = {4, 6.0f, 0.8f, 1.2f, 1400.0f}};
     Track harp{.voice = Voice::pluck, .level = 0.3f, .echo = 0.2f, .pluck = {0.5f, 1.2f}};
