@@ -133,20 +133,21 @@ struct Walker {
     float gapSeconds;  // silence between them
 };
 
+// The roll carries the weight from heel to ball, so a step is one crunch, not two.
 // Boot: long heel-to-ball roll. Small paws are brighter and quicker, the deer carries its
 // weight in a low thump, the wolf places two soft padded feet.
 // Columns as in Step: length, heel, roll, ball | crunch band low, span | high-pass, low-pass |
 // thump Hz, thump on snow | crackles, crackles per second, crackle Hz | rumble Hz.
 // clang-format off
-constexpr Step kBoot     {0.42f, 1.0f, 0.45f, 0.8f,  600, 2600,   300,  6000,   55, 0.0f,
+constexpr Step kBoot     {0.42f, 1.0f, 0.9f,  0.55f,  600, 2600,   300,  6000,   55, 0.0f,
                           0.8f, 300, 2500,   180};
-constexpr Step kPaw      {0.20f, 0.9f, 0.3f,  0.7f,  800, 3200,   400,  7000,   75, 0.0f,
+constexpr Step kPaw      {0.20f, 0.9f, 0.7f,  0.5f,   800, 3200,   400,  7000,   75, 0.0f,
                           0.8f, 350, 3000,   220};
-constexpr Step kSmallPaw {0.10f, 0.9f, 0.2f,  0.6f, 1500, 5000,   900, 10000,  120, 0.0f,
+constexpr Step kSmallPaw {0.10f, 0.9f, 0.5f,  0.5f,  1500, 5000,   900, 10000,  120, 0.0f,
                           0.7f, 600, 4500,   320};
-constexpr Step kHoof     {0.35f, 1.0f, 0.5f,  0.9f,  500, 2200,   250,  5000,   70, 0.6f,
+constexpr Step kHoof     {0.35f, 1.0f, 0.8f,  0.6f,   500, 2200,   250,  5000,   70, 0.6f,
                           0.7f, 250, 2000,   160};
-constexpr Step kWolfPad  {0.12f, 0.8f, 0.4f,  0.5f,  500, 2000,   300,  4500,   60, 0.0f,
+constexpr Step kWolfPad  {0.12f, 0.8f, 0.6f,  0.4f,   500, 2000,   300,  4500,   60, 0.0f,
                           0.4f, 150, 2200,   180};
 // clang-format on
 
