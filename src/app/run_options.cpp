@@ -22,6 +22,8 @@ bool ParseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
             options.headless = true;
         } else if (arg == "--bot") {
             options.bot = true;
+        } else if (arg == "--soak-report") {
+            options.soak_report = true;
         } else if (arg == "--frames" || arg == "--games") {
             const char* v = value();
             int& target = arg == "--frames" ? options.frames : options.games;

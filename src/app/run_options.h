@@ -5,13 +5,14 @@
 
 struct RunOptions {
     bool headless = false;
-    int frames = -1;         // headless: stop after this many frames (-1: until Esc)
-    std::string keys_file;   // headless: key script
-    std::string trace_file;  // write every kit call, one per line
-    std::string record_file;
-    std::string replay_file;
-    bool bot = false;
-    int games = 1;
+    int frames = -1;           // headless: stop after this many frames (-1: until Esc)
+    std::string keys_file;     // headless: key script
+    std::string trace_file;    // write every kit call, one per line
+    std::string record_file;   // write what the run took from outside, for --replay
+    std::string replay_file;   // take it from a recording instead
+    bool bot = false;          // headless: the bot plays
+    int games = 1;             // bot: games before it quits
+    bool soak_report = false;  // bot: resident memory after games 10, 100 and 1000
 };
 
 // Parses argv; on a bad switch returns false and says why.

@@ -20,6 +20,10 @@ void ReleaseAllKeys();
 // KEY is a name (Esc, W, T, Enter, A, S, D, H, Z, X, Up, Left, Right, Down) or a hex code.
 // Returns false and says why on a bad line.
 bool LoadKeyScript(const std::string& text, std::string* error);
+// Called at every ReadKeyboard after the script, with the table about to be returned; it may
+// set or clear any entry. A player program (the bot) steers the game through it. An empty
+// function removes it.
+void SetKeyProvider(std::function<void(unsigned char table[256])> provider);
 // Every load succeeds without reading bytes, so unit tests need no archive.
 void SetVirtualAssets(bool on);
 // Headless sounds play for their length in virtual time; this ends them all now.

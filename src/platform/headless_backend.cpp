@@ -37,6 +37,7 @@ struct State {
     int next_image = 0, next_font = 0, next_sound = 0;
     std::map<int, Sound> sounds;
     std::function<void(int)> frame_hook;
+    std::function<void(unsigned char*)> key_provider;
 };
 
 State& St() {
@@ -135,6 +136,7 @@ public:
         std::memcpy(table, s.held.data(), 256);
         for (const KeySpan& k : s.script)
             if (s.frames >= k.first && s.frames <= k.last) table[k.code] = 1;
+        if (s.key_provider) s.key_provider(table);
     }
     void ShowMessageBox(void*, const std::string&, const std::string&) override {}
     void OpenUrl(const std::string&) override {}
@@ -211,6 +213,10 @@ void SetVirtualAssets(bool on) { St().virtual_assets = on; }
 
 void FinishSounds() {
     for (auto& [h, s] : St().sounds) s.playing = false;
+}
+
+void SetKeyProvider(std::function<void(unsigned char table[256])> provider) {
+    St().key_provider = std::move(provider);
 }
 
 void SetFrameHook(std::function<void(int frames)> hook) { St().frame_hook = std::move(hook); }

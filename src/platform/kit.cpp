@@ -12,6 +12,7 @@
 #include "asset_source.h"
 #include "backend.h"
 #include "random.h"
+#include "replay.h"
 #include "trace.h"
 
 bool TraceActive(const char* name);
@@ -149,7 +150,7 @@ void SetDrawTarget(int image) {
     B()->SetDrawTarget(image);
 }
 
-int PumpMessages() { return B()->PumpMessages(); }
+int PumpMessages() { return replay::Pump(B()->PumpMessages()); }
 
 void PresentFrame() {
     Trace("PresentFrame");
@@ -161,7 +162,7 @@ void ClearDrawTarget() {
     B()->ClearDrawTarget();
 }
 
-int32_t NowMs() { return B()->NowMs(); }
+int32_t NowMs() { return replay::Clock(B()->NowMs()); }
 
 void SeedRandom(uint32_t seed) {
     Trace("SeedRandom", std::to_string(seed));
@@ -171,8 +172,10 @@ void SeedRandom(uint32_t seed) {
 int32_t RandomUpTo(int32_t n) { return F().random.UpTo(n); }
 
 uint32_t SystemRandomValue() {
-    static std::random_device device;
-    return device();
+    return replay::Random([] {
+        static std::random_device device;
+        return device();
+    });
 }
 
 int LoadImageFile(const char* path) {
@@ -296,7 +299,10 @@ void PlaySoundFile(const char* path, PlayType type) {
     B()->PlaySoundFile(path, type);
 }
 
-void ReadKeyboard(unsigned char table[256]) { B()->ReadKeyboard(table); }
+void ReadKeyboard(unsigned char table[256]) {
+    B()->ReadKeyboard(table);
+    replay::Keyboard(table);
+}
 
 void ShowMessageBox(void* owner, const char* text, const char* caption) {
     Trace("ShowMessageBox", Quote(text), Quote(caption));
