@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Damaged, truncated and foreign recordings must end the program before the game starts, with
+# one clear line on standard error and exit code 3; a sound recording whose stored outcome was
+# altered (and resealed) must play to the end and then fail with exit code 4.
+set -euo pipefail
+game=$1 good=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+
+# expect CODE MESSAGE_PART FILE
+expect() {
+  local code=$1 part=$2 file=$3 status=0
+  "$game" --headless --replay "$file" >out.txt 2>err.txt || status=$?
+  if [[ $status -ne $code ]] || ! grep -q "$part" err.txt; then
+    echo "FAIL $file: exit $status (want $code), stderr: $(cat err.txt)"
+    failures=$((failures + 1))
+  elif [[ $code -eq 3 && -s out.txt ]]; then
+    echo "FAIL $file: the game ran: $(cat out.txt)"
+    failures=$((failures + 1))
+  else
+    echo "ok   $file: exit $status: $(cat err.txt)"
+  fi
+}
+
+size=$(stat -c %s "$good")
+: >empty.rec
+printf 'score 100\n' >text.rec
+head -c $((size / 2)) "$good" >half.rec
+head -c $((size - 1)) "$good" >short.rec
+head -c 40 "$good" >header.rec
+cp "$good" long.rec && printf '\0' >>long.rec
+cp "$good" flipped.rec && printf '\x5a' | dd of=flipped.rec bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
+cp "$good" version.rec && printf '\x07' | dd of=version.rec bs=1 seek=8 conv=notrunc 2>/dev/null
+
+expect 3 "cannot read" missing.rec
+expect 3 "not a Frostmere recording" empty.rec
+expect 3 "not a Frostmere recording" text.rec
+expect 3 "cut short" half.rec
+expect 3 "cut short" short.rec
+expect 3 "cut short" header.rec
+expect 3 "too long" long.rec
+expect 3 "checksum" flipped.rec
+expect 3 "version 7" version.rec
+
+# A recording that promises another score: sound as a file, so only playing it shows the lie.
+cp "$good" altered.rec
+printf '\x01\x00\x00\x00' | dd of=altered.rec bs=1 seek=16 conv=notrunc 2>/dev/null
+head -c $((size - 32)) altered.rec >sealed.rec
+sum=$(head -c $((size - 32)) altered.rec | b2sum -l 256 | cut -d' ' -f1)
+printf '%b' "$(sed 's/../\\x&/g' <<<"$sum")" >>sealed.rec
+expect 4 "ended differently" sealed.rec
+
+[[ $failures -eq 0 ]]

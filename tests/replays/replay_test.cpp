@@ -1,0 +1,252 @@
+#include "platform/replay.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/entry.h"
+#include "game/state.h"
+#include "game/state_hash.h"
+#include "platform/headless.h"
+#include "platform/kit.h"
+#include "screens/temp_dir.h"
+#include "support/headless_fixture.h"
+
+namespace {
+
+using replay::Ending;
+using replay::Event;
+using replay::EventKind;
+using replay::Tape;
+
+// A tape with every kind of event, values at the edges of their ranges.
+Tape SampleTape() {
+    Tape t;
+    t.changes = {{0x11, 1}, {0x1E, 1}, {0x11, 0}, {0xff, 7}};
+    t.events = {
+        {EventKind::keys, 0, 0},
+        {EventKind::frame},
+        {EventKind::keys, 2, 0},
+        {EventKind::clock, 5000},
+        {EventKind::random, 0xdeadbeef},
+        {EventKind::frame},
+        {EventKind::keys, 2, 2},
+        {EventKind::clock, 17},  // the clock may go back
+        {EventKind::clock, 0x7fffffff},
+        {EventKind::random, 0},
+        {EventKind::frame},
+    };
+    t.frames = 3;
+    t.score = -2800;
+    t.state_hash = 0x0123456789abcdefull;
+    return t;
+}
+
+bool SameTape(const Tape& a, const Tape& b) {
+    if (a.frames != b.frames || a.score != b.score || a.state_hash != b.state_hash ||
+        a.events.size() != b.events.size() || a.changes.size() != b.changes.size())
+        return false;
+    for (std::size_t i = 0; i < a.events.size(); ++i)
+        if (a.events[i].kind != b.events[i].kind || a.events[i].value != b.events[i].value ||
+            (a.events[i].kind == EventKind::keys &&
+             a.events[i].first_change != b.events[i].first_change))
+            return false;
+    for (std::size_t i = 0; i < a.changes.size(); ++i)
+        if (a.changes[i].code != b.changes[i].code || a.changes[i].value != b.changes[i].value)
+            return false;
+    return true;
+}
+
+// The checksum recomputed, so that a test reaches the checks behind it.
+void Reseal(std::vector<unsigned char>& file) {
+    crypto_generichash(file.data() + file.size() - 32, 32, file.data(), file.size() - 32, nullptr,
+                       0);
+}
+
+TEST(TapeFile, RoundTripsEveryKindOfEvent) {
+    const Tape t = SampleTape();
+    const std::vector<unsigned char> file = replay::EncodeTape(t);
+    Tape back;
+    std::string error;
+    ASSERT_TRUE(replay::ParseTape(file.data(), file.size(), back, error)) << error;
+    EXPECT_TRUE(SameTape(t, back));
+}
+
+TEST(TapeFile, RefusesDamageWithAReason) {
+    const std::vector<unsigned char> good = replay::EncodeTape(SampleTape());
+    const std::size_t payload = 32;  // where the events start
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<unsigned char>&)> damage;
+        bool reseal;  // damage that a checksum alone would catch is resealed to reach the rest
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", [](auto& f) { f.clear(); }, false, "not a Frostmere recording"},
+        {"foreign", [](auto& f) { f[0] = 'X'; }, false, "not a Frostmere recording"},
+        {"header only", [](auto& f) { f.resize(40); }, false, "cut short"},
+        {"last byte lost", [](auto& f) { f.pop_back(); }, false, "cut short"},
+        {"byte added", [](auto& f) { f.push_back(0); }, false, "too long"},
+        {"bit flipped", [](auto& f) { f[f.size() / 2] ^= 4; }, false, "checksum"},
+        {"sum flipped", [](auto& f) { f.back() ^= 1; }, false, "checksum"},
+        {"newer version", [](auto& f) { f[8] = 2; }, true, "version 2"},
+        {"reserved set", [](auto& f) { f[10] = 1; }, true, "reserved"},
+        {"frame count", [](auto& f) { f[12] = 4; }, true, "header says 4 frames"},
+        {"unknown event", [=](auto& f) { f[payload] = 'Q'; }, true, "unknown event"},
+        {"too many key changes",
+         [=](auto& f) {
+             f[payload + 1] = 0xff;
+             f[payload + 2] = 0x7f;
+         },
+         true, "bad number of key changes"},
+        {"key changes cut", [=](auto& f) { f[payload + 1] = 100; }, true, "cut short"},
+        {"clock below zero", [=](auto& f) { f[payload + 10] = 0x01; }, true, "clock out of range"},
+        {"padded varint",
+         [=](auto& f) {
+             f[payload + 1] = 0x80;
+             f[payload + 2] = 0;
+         },
+         true, "bad number of key changes"},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> file = good;
+        c.damage(file);
+        if (c.reseal) Reseal(file);
+        Tape t;
+        std::string error;
+        EXPECT_FALSE(replay::ParseTape(file.data(), file.size(), t, error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(TapeFile, LoadRefusesMissingAndOversizedFiles) {
+    TempWorkingDir dir;
+    Tape t;
+    std::string error;
+    EXPECT_FALSE(replay::LoadTape("nowhere.rec", t, error));
+    EXPECT_NE(error.find("cannot read nowhere.rec"), std::string::npos) << error;
+
+    { std::ofstream("huge.rec"); }
+    std::filesystem::resize_file("huge.rec", replay::kMaxFileBytes + 1);  // sparse, not written
+    EXPECT_FALSE(replay::LoadTape("huge.rec", t, error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+
+    const Tape sample = SampleTape();
+    ASSERT_TRUE(replay::SaveTape("sample.rec", sample, error)) << error;
+    ASSERT_TRUE(replay::LoadTape("sample.rec", t, error)) << error;
+    EXPECT_TRUE(SameTape(sample, t));
+}
+
+// Whole runs of the program on the headless kit, recorded and played back.
+class RecordAndReplay : public HeadlessTest {
+  protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        StopTrace();  // thousands of frames: no call-by-call record
+    }
+    void TearDown() override {
+        replay::Stop();
+        HeadlessTest::TearDown();
+    }
+    // A fresh program: kit, game globals and scene as at start-up.
+    void FreshRun() {
+        HeadlessTest::TearDown();
+        SetUp();
+    }
+    struct Outcome {
+        int32_t score;
+        uint64_t hash;
+        uint32_t frames;
+    };
+    static Outcome Run() {
+        EXPECT_EQ(RunEntry(), 0);
+        return {g_score, HashGameState(), replay::Frames()};
+    }
+    static void Script(const std::string& text) {
+        std::string error;
+        ASSERT_TRUE(headless::LoadKeyScript(text, &error)) << error;
+    }
+
+    TempWorkingDir dir_;
+};
+
+// Start a game, walk a loop through the field, let the clock run out, back to the title.
+const char* const kWalk =
+    "Z 2 2\nD 10 400\nS 300 900\nA 800 1500\nW 1400 2300\nD 2200 7000\nS 5000 7300\n"
+    "X 7290 7290\n";
+
+TEST_F(RecordAndReplay, PlaybackRepeatsTheRunExactly) {
+    replay::StartRecording();
+    Script(kWalk);
+    headless::SetFrameLimit(7400);
+    const Outcome recorded = Run();
+    const Tape tape = replay::RecordedTape(recorded.score, recorded.hash);
+    ASSERT_EQ(tape.frames, 7400u);
+
+    // Another clock base and no key script: everything the run needs comes from the tape.
+    FreshRun();
+    headless::SetNow(123456);
+    replay::StartPlaying(tape);
+    const Outcome played = Run();
+    EXPECT_EQ(replay::PlaybackEnding(), Ending::finished);
+    EXPECT_EQ(played.score, recorded.score);
+    EXPECT_EQ(played.hash, recorded.hash);
+    EXPECT_EQ(played.frames, recorded.frames);
+    EXPECT_EQ(headless::FramesPresented(), 7400);
+
+    // The same keys with a live random source make another game: the tape is what repeats it.
+    FreshRun();
+    replay::StartRecording();
+    Script(kWalk);
+    headless::SetFrameLimit(7400);
+    EXPECT_NE(Run().hash, recorded.hash);
+}
+
+TEST_F(RecordAndReplay, AShortTapeClosesTheWindowWhenItRunsOut) {
+    replay::StartRecording();
+    Script("Z 2 2\nW 10 200\n");
+    headless::SetFrameLimit(300);
+    const Outcome recorded = Run();
+    const Tape tape = replay::RecordedTape(recorded.score, recorded.hash);
+
+    FreshRun();
+    replay::StartPlaying(tape);
+    const Outcome played = Run();  // no frame limit: only the tape can end this run
+    EXPECT_EQ(replay::PlaybackEnding(), Ending::finished);
+    EXPECT_EQ(played.frames, 300u);
+    EXPECT_EQ(played.hash, recorded.hash);
+}
+
+TEST_F(RecordAndReplay, TheRealEscStopsPlayback) {
+    replay::StartRecording();
+    Script("Z 2 2\n");
+    headless::SetFrameLimit(500);
+    const Outcome recorded = Run();
+    const Tape tape = replay::RecordedTape(recorded.score, recorded.hash);
+
+    FreshRun();
+    replay::StartPlaying(tape);
+    Script("Esc 100 500\n");  // the watcher's keyboard, not the game's
+    const Outcome played = Run();
+    EXPECT_EQ(replay::PlaybackEnding(), Ending::stopped);
+    EXPECT_EQ(played.frames, 101u);
+}
+
+TEST_F(RecordAndReplay, ATapeThatDoesNotFitTheRunIsReported) {
+    // Frames with nothing else: the first keyboard read finds no keyboard on the tape.
+    Tape tape;
+    tape.events = {{EventKind::frame}, {EventKind::frame}};
+    tape.frames = 2;
+    replay::StartPlaying(tape);
+    headless::SetFrameLimit(50);
+    Run();
+    EXPECT_EQ(replay::PlaybackEnding(), Ending::diverged);
+    EXPECT_NE(replay::DivergenceReport().find("asked for the keyboard"), std::string::npos)
+        << replay::DivergenceReport();
+    EXPECT_LE(headless::FramesPresented(), 1);
+}
+
+}  // namespace
