@@ -19,9 +19,21 @@ SDL_Surface* LoadSurface(const std::string& path) {
     return rw ? IMG_Load_RW(rw, 1) : nullptr;
 }
 
-bool SurfaceHasAlpha(const SDL_Surface* s) {
-    return SDL_ISPIXELFORMAT_ALPHA(s->format->format) || s->format->palette != nullptr ||
-           SDL_HasColorKey(const_cast<SDL_Surface*>(s));
+// Whether any pixel is less than opaque. Pictures saved with an alpha channel they never use
+// become plain copies, which the software renderer does far faster than blends.
+bool AnyAlpha(SDL_Surface* s) {
+    if (!SDL_ISPIXELFORMAT_ALPHA(s->format->format) && !s->format->palette && !SDL_HasColorKey(s))
+        return false;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return true;
+    bool any = false;
+    for (int y = 0; y < argb->h && !any; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          y * argb->pitch);
+        for (int x = 0; x < argb->w && !any; ++x) any = (row[x] >> 24) != 255;
+    }
+    SDL_FreeSurface(argb);
+    return any;
 }
 
 // Vsync only keeps a 60 Hz display from tearing; the pacer keeps the time either way.
@@ -141,7 +153,12 @@ SDL_Texture* SdlVideo::CreateTarget(int w, int h, bool alpha) {
 SDL_Texture* SdlVideo::LoadTexture(const std::string& path, bool* alpha) {
     SDL_Surface* surface = LoadSurface(path);
     if (!surface) return nullptr;
-    *alpha = SurfaceHasAlpha(surface);
+    *alpha = AnyAlpha(surface);
+    if (!*alpha && SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) {
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
+        if (rgb) std::swap(surface, rgb);
+        SDL_FreeSurface(rgb);
+    }
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     return t;
@@ -210,8 +227,11 @@ SDL_Texture* SdlVideo::Prepare(const Image& image, bool transparent) {
     SDL_Texture* t = textures_[image.texture].texture;
     if (!t) return nullptr;
     // An opaque draw copies every pixel, alpha 0 or not, unless a blend asks for see-through.
+    // A picture with no alpha is copied either way: blending it would change nothing and costs
+    // the software renderer thirty times as much.
     const bool faded = blend_alpha_ && opacity_ < 255;
-    SDL_SetTextureBlendMode(t, transparent || faded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    const bool see_through = (transparent && textures_[image.texture].alpha) || faded;
+    SDL_SetTextureBlendMode(t, see_through ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(t, static_cast<Uint8>(blend_alpha_ ? opacity_ : 255));
     SDL_SetTextureColorMod(t, static_cast<Uint8>(bright_[0]), static_cast<Uint8>(bright_[1]),
                            static_cast<Uint8>(bright_[2]));
