@@ -1,12 +1,15 @@
 // Checks the generated sounds by measurement, since nobody here can listen: formats, lengths,
 // levels, brightness, clean edges, music durations, the title loop's seam and the MP3 stream.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -303,6 +306,29 @@ TEST(Sounds, FanfareIsAnMp3StreamFromTheFirstByteToTheLast) {
     double seconds = double(frames) * 1152.0 / kRate;
     EXPECT_GE(seconds, 2.0);
     EXPECT_LE(seconds, 3.5);
+}
+
+TEST(Sounds, GeneratorWritesTheSameBytesEveryRun) {
+    // A second run into a fresh folder must match the build's files byte for byte: no clock,
+    // no uninitialised memory, no random serial may reach the output.
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("frostmere_sounds_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    std::string command =
+        std::string("\"") + FROSTMERE_SOUNDGEN + "\" \"" + dir.string() + "\" > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    int compared = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        std::string asset = fs::relative(entry.path(), dir).generic_string();
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<unsigned char> again{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(again == ReadBytes(asset)) << asset;
+        ++compared;
+    }
+    fs::remove_all(dir);
+    EXPECT_EQ(compared, 18);
 }
 
 }  // namespace
