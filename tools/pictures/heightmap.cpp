@@ -118,7 +118,7 @@ Rgba OverPixel(const Rgba& bottom, const Rgba& top) {
 
 Image LightSnowRelief(const Field& height, double relief) {
     const Rgba floor = Hex(0xb4c4da);   // the bottom of a dent: sky light, a little blue
-    const Rgba shadow = Hex(0x8197b8);  // walls turned away from the light
+    const Rgba shadow = Hex(0x7389ad);  // walls turned away from the light
     const Rgba glint = Hex(0xffffff);
     const double flat = Flat();
     Image out(height.Width(), height.Height());
@@ -127,7 +127,7 @@ Image LightSnowRelief(const Field& height, double relief) {
             const double h = height.At(x, y);
             const double d = Shade(height, x, y, relief) - flat;
             Rgba p{0, 0, 0, 0};
-            p = OverPixel(p, {floor.r, floor.g, floor.b, std::clamp(-h * 0.7, 0.0, 0.65)});
+            p = OverPixel(p, {floor.r, floor.g, floor.b, std::clamp(-h * 0.8, 0.0, 0.75)});
             p = OverPixel(p, {shadow.r, shadow.g, shadow.b, std::clamp(-d * 2.6, 0.0, 0.9)});
             p = OverPixel(p, {glint.r, glint.g, glint.b, std::clamp(d * 2.5, 0.0, 0.9)});
             out.At(x, y) = p;

@@ -2,6 +2,7 @@
 
 #include "animals.h"
 #include "layout.h"
+#include "scenery.h"
 #include "screens.h"
 #include "ui.h"
 
@@ -116,11 +117,25 @@ Surface ResultScreen() {
         Bilingual(cr, x + 38, 134, kPreyName[i], kPreyNameJa[i], 12, kInkBlue, Align::centre);
     }
 
-    // The hunter's trail wandering off between the catches and the scores.
-    Trail(cr, Track::player, 3, 40, 330, 53, 0, 14, 0.05);
+    // A strip of snow between the catches and the scores, the hunter's trail across it.
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 292, kScreenWidth, 74);
+    cairo_clip(cr);
+    cairo_push_group(cr);
+    PaintImage(cr, SnowField(kScreenWidth, 74, 5), 0, 292);
+    Trail(cr, Track::player, 3, 40, 329, 53, 0, 14, 0.1);
+    cairo_pop_group_to_source(cr);
+    cairo_pattern_t* fade = cairo_pattern_create_linear(0, 292, 0, 366);
+    cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(fade, 0.25, 0, 0, 0, 0.9);
+    cairo_pattern_add_color_stop_rgba(fade, 0.75, 0, 0, 0, 0.9);
+    cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0);
+    cairo_mask(cr, fade);
+    cairo_pattern_destroy(fade);
+    cairo_restore(cr);
 
     // Best score on the left, score on the right, each on a dark ground for the gold digits.
-    DarkPanel(cr, kResultBestText.x - 18, 408, 222, 124);
+    DarkPanel(cr, kResultBestText.x - 18, 408, 232, 124);
     Bilingual(cr, kResultBestText.x - 4, 436, "BEST", "ハイスコア", 16, kFrost);
     DarkPanel(cr, kResultScoreText.x - 20, 370, 430, 184);
     Bilingual(cr, kResultScoreText.x - 4, 402, "SCORE", "スコア", 20, kFrost);

@@ -246,8 +246,9 @@ void Pose(cairo_t* cr, int direction) {
             Mitten(cr, 14.8, -14.5);
             Coat(cr, 11, 14);
             Bow(cr, -11, -18, 12, -48, -5, -6);
-            Quiver(cr, 4, -30, 0.35);
             HoodBack(cr);
+            // The quiver rides on the back, its arrows up past the right shoulder.
+            Quiver(cr, 8, -25, 0.35);
             break;
         case 2:  // toward the viewer: the bow shows over a shoulder
             Bow(cr, -13, -52, 14, -20, 5, -7);

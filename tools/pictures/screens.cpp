@@ -31,27 +31,26 @@ Surface TitleScreen() {
     Surface screen(kScreenWidth, kScreenHeight);
     Pen cr(screen);
     SnowGround(cr, 7);
-    // A soil patch, trails that cross and break off on it, trees around the edge.
-    const Surface soil = Unsnow();
-    PaintSurface(cr, soil, 560, 330, 150.0 / kUnsnowSize);
-    Trail(cr, Track::rabbit, 3, 40, 300, 46, 0, 11, 0.25);
-    Trail(cr, Track::wolf, 0, 330, 610, 0, -38, 7, 0.2);
-    Trail(cr, Track::player, 3, 20, 390, 53, 0, 6, 0.3);
-    Trail(cr, Track::chicken, 2, 700, 120, 0, 29, 7, 0.2);
-    Trail(cr, Track::deer, 1, 830, 520, -56, 0, 5, 0.3);
+    // A little story in the snow: the hunter's trail with a wolf's behind it, a rabbit's trail
+    // broken by a patch of bare soil, a chicken wandering, trees and a stone around the edge.
+    PaintSurface(cr, Unsnow(), 540, 262, 150.0 / kUnsnowSize);
+    Trail(cr, Track::rabbit, 3, 420, 338, 46, 0, 3, 0.5);
+    Trail(cr, Track::rabbit, 3, 714, 338, 46, 0, 2, 0.9);
+    Trail(cr, Track::player, 3, 36, 428, 53, 0, 5, 0.35);
+    Trail(cr, Track::wolf, 3, -8, 452, 38, 0, 3, 0.6);
+    Trail(cr, Track::chicken, 2, 748, 430, 0, 29, 6, 0.4);
+    Trail(cr, Track::mouse, 1, 330, 92, -17, 0, 8, 0.3);
     const Surface tree = Tree();
-    const Surface stone = Stone();
-    const Surface pipe = Pipe();
-    Feature(cr, tree, kTree.foot, 60, 160);
-    Feature(cr, tree, kTree.foot, 130, 110, 0.8);
-    Feature(cr, tree, kTree.foot, 740, 230);
-    Feature(cr, tree, kTree.foot, 680, 590, 0.9);
-    Feature(cr, stone, kStone.foot, 600, 560);
-    Feature(cr, pipe, kPipe.foot, 130, 560, 0.9);
-    // The hunter on the trail's end.
+    Feature(cr, tree, kTree.foot, 62, 162);
+    Feature(cr, tree, kTree.foot, 150, 104, 0.8);
+    Feature(cr, tree, kTree.foot, 752, 236);
+    Feature(cr, tree, kTree.foot, 640, 640, 0.9);
+    Feature(cr, Stone(), kStone.foot, 480, 430);
+    Feature(cr, Pipe(), kPipe.foot, 110, 585, 0.9);
+    // The hunter at the head of its trail.
     cairo_save(cr);
-    cairo_translate(cr, 345, 400);
-    cairo_scale(cr, 1.6, 1.6);
+    cairo_translate(cr, 300, 428);
+    cairo_scale(cr, 1.5, 1.5);
     DrawHunter(cr, 3);
     cairo_restore(cr);
 
@@ -68,14 +67,14 @@ Surface TitleScreen() {
     UseFont(cr, Font::serif_bold, 100);
     OutlinedText(cr, 400, 232, "Frostmere", Hex(0xf4f8ff), Hex(0x0a1222), 6, Align::centre);
     UseFont(cr, Font::mincho, 26);
-    SetColour(cr, Hex(0xc9d8ee));
-    Text(cr, 400, 272, "フロストミア ― 雪原の足あと", Align::centre);
+    SetColour(cr, Hex(0xe2ebf8));
+    Text(cr, 400, 266, "フロストミア ― 雪原の足あと", Align::centre);
 
     // The keys.
-    LightPanel(cr, 200, 448, 400, 128);
-    Bilingual(cr, 400, 482, "Z / X / Enter : start", "スタート", 20, kInkBlue, Align::centre);
-    Bilingual(cr, 400, 516, "H : how to play", "遊び方", 18, kInkBlue, Align::centre);
-    Bilingual(cr, 400, 550, "Esc : quit", "終了", 16, Hex(0x4d5f80), Align::centre);
+    LightPanel(cr, 230, 470, 400, 116);
+    Bilingual(cr, 430, 502, "Z / X / Enter : start", "スタート", 20, kInkBlue, Align::centre);
+    Bilingual(cr, 430, 535, "H : how to play", "遊び方", 18, kInkBlue, Align::centre);
+    Bilingual(cr, 430, 566, "Esc : quit", "終了", 16, Hex(0x4d5f80), Align::centre);
     return screen;
 }
 
@@ -157,9 +156,11 @@ Surface HowToPlay() {
     Text(cr, nx, 492, "触れると減点、1秒動けない");
 
     // Time and soil.
-    Bilingual(cr, 400, 544, "120 seconds.  Bare soil breaks every trail.",
-              "制限時間120秒・土の上に足あとは残らない", 15, kFrost, Align::centre);
-    Bilingual(cr, 400, 580, "Z / Enter : back", "もどる", 16, Hex(0xa9bbd6), Align::centre);
+    LightPanel(cr, 20, 526, 760, 44);
+    PaintSurface(cr, Unsnow(), 32, 530, 36.0 / kUnsnowSize);
+    Bilingual(cr, 80, 553, "120 seconds a game.  Trails break on bare soil.",
+              "制限時間120秒・土の上に足あとは残らない", 14, kInkBlue);
+    Bilingual(cr, 400, 591, "Z / Enter : back", "もどる", 15, Hex(0xa9bbd6), Align::centre);
     return screen;
 }
 
