@@ -144,11 +144,11 @@ void DeerMask(cairo_t* cr) {
         cairo_save(cr);
         cairo_translate(cr, 25, 0);
         cairo_scale(cr, side, 1);
-        cairo_move_to(cr, 1.4, 10.5);
-        cairo_curve_to(cr, 5.0, 12.0, 8.8, 18.5, 8.9, 25.5);
-        cairo_curve_to(cr, 9.0, 31.0, 6.6, 34.5, 4.2, 34.2);
-        cairo_curve_to(cr, 2.6, 34.0, 1.7, 33.0, 1.6, 31.0);
-        cairo_curve_to(cr, 1.5, 24.0, 1.4, 16.0, 1.4, 10.5);
+        cairo_move_to(cr, 0.9, 8.5);
+        cairo_curve_to(cr, 3.5, 11.0, 8.3, 18.5, 8.9, 26.5);
+        cairo_curve_to(cr, 9.3, 32.5, 7.0, 35.6, 4.6, 35.4);
+        cairo_curve_to(cr, 2.8, 35.2, 2.0, 34.0, 2.0, 32.0);
+        cairo_curve_to(cr, 1.8, 24.0, 1.2, 15.0, 0.9, 8.5);
         cairo_close_path(cr);
         cairo_fill(cr);
         cairo_restore(cr);
@@ -267,6 +267,19 @@ Image FootprintImage(Track t, int direction, int size) {
     const Image lit = LightSnowRelief(height, StyleOf(t).relief);
     const int factor = height.Width() / size;
     return factor > 1 ? Downsample(lit, factor) : lit;
+}
+
+void DrawPrintShape(cairo_t* cr, Track t) {
+    // The masks paint their own depths; a group turns them into a stencil for the caller's source.
+    cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(cr));
+    cairo_new_path(cr);
+    cairo_push_group(cr);
+    StyleOf(t).mask(cr);
+    cairo_pattern_t* mask = cairo_pop_group(cr);
+    cairo_set_source(cr, source);
+    cairo_mask(cr, mask);
+    cairo_pattern_destroy(mask);
+    cairo_pattern_destroy(source);
 }
 
 Surface FootprintStrip(Track t) {

@@ -172,13 +172,21 @@ Surface Icon(int size) {
         Pen cr(art);
         RoundedRect(cr, 3, 3, big - 6, big - 6, 22);
         cairo_save(cr);
-        cairo_clip_preserve(cr);
+        cairo_clip(cr);
         PaintImage(cr, SnowField(big, big, 77), 0, 0);
-        // A wolf's paw: it reads as a print even at 16 pixels.
-        const Image print = FootprintImage(Track::wolf, 0, 100);
-        for (int twice = 0; twice < 2; ++twice)
-            PaintImage(cr, print, big / 2.0 - 62, big / 2.0 - 60, 1.24);
+        // A wolf's paw, flat and dark: it reads as a print even at 16 pixels.
+        cairo_save(cr);
+        cairo_translate(cr, big / 2.0 - 62, big / 2.0 - 64);
+        cairo_scale(cr, 2.5, 2.5);
+        cairo_translate(cr, 0.8, 1.2);
+        SetColour(cr, Hex(0x9fb2cc));
+        DrawPrintShape(cr, Track::wolf);
+        cairo_translate(cr, -0.8, -1.2);
+        SetColour(cr, Hex(0x24406c));
+        DrawPrintShape(cr, Track::wolf);
         cairo_restore(cr);
+        cairo_restore(cr);
+        RoundedRect(cr, 3, 3, big - 6, big - 6, 22);
         SetColour(cr, Hex(0x1b2a47));
         cairo_set_line_width(cr, 6);
         cairo_stroke(cr);
