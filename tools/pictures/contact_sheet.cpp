@@ -144,9 +144,14 @@ int main(int argc, char** argv) {
     std::vector<Placed> placed;
     double x = gap, y = gap, row_height = 0;
     int missing = 0;
+    // Captions are measured on a scratch surface before the sheet's size is known.
+    Surface scratch(1, 1);
+    Pen measure(scratch);
+    UseFont(measure, Font::sans, 12);
     for (Item& item : Items()) {
         Surface pic = Surface::ReadPng(staging + "/" + item.path);
-        const double w = std::max(pic.Width() * item.scale, 180.0);
+        const double caption = TextWidth(measure, item.path + "  0000 x 0000");
+        const double w = std::max(pic.Width() * item.scale, caption);
         const double h = pic.Height() * item.scale + label;
         if (!pic.get()) ++missing;
         if (x + w > sheet_width - gap && x > gap) {

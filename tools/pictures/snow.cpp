@@ -71,10 +71,12 @@ Surface Unsnow() {
             const double r = std::sqrt(dx * dx + dy * dy);
             const double angle = std::atan2(dy, dx);
             // A ragged edge: the melt line wanders with the angle and with finer noise.
-            const double edge = 0.84 +
-                                0.06 * Noise(std::cos(angle) * 1.6 + 3, std::sin(angle) * 1.6, 5) +
+            // The melt line sits near the patch's radius, where trails start to break.
+            const double edge = 0.88 +
+                                0.045 * Noise(std::cos(angle) * 1.6 + 3, std::sin(angle) * 1.6, 5) +
                                 0.035 * Fbm(x / 14.0, y / 14.0, 2, 0.5, 6);
-            const double alpha = 1 - SmoothStep(edge - 0.1, edge + 0.06, r);
+            const double alpha =
+                (1 - SmoothStep(edge - 0.1, edge + 0.06, r)) * SmoothStep(1.0, 0.96, r);
             if (alpha <= 0) continue;
             const double mottle = Fbm(x / 22.0, y / 22.0, 4, 0.55, 7);
             Rgba soil = Mix(dark, light, std::clamp(0.45 + 0.5 * mottle, 0.0, 1.0));
