@@ -77,7 +77,7 @@ TEST_F(PlayerTest, AllFourKeysStandStillSilentlyButStillLayPrints) {
 }
 
 TEST_F(PlayerTest, ItsStepSoundHasNoDistanceAndDoesNotRestartWhilePlaying) {
-    // g_player is far from itself by no measure; a Player elsewhere is heard just the same.
+    // Its steps are heard at any distance: even a Player far from g_player hears its own.
     Player far;
     far.x = 90000.0f;
     far.y = 90000.0f;
