@@ -71,6 +71,13 @@ void Trace(const char* name, const Parts&... parts) {
     TraceRecord(std::move(call));
 }
 
+// Describing a call (numbers to text, handles to names) costs more than most calls do: it
+// happens only when a trace wants that call. Tracing off, the drawing front is a few branches.
+#define KIT_TRACE(name, ...)                                           \
+    do {                                                               \
+        if (TraceActive(name)) Trace(name __VA_OPT__(, ) __VA_ARGS__); \
+    } while (false)
+
 std::string S(int v) { return std::to_string(v); }
 std::string S(float v) {
     char buf[32];
@@ -126,7 +133,7 @@ int KitInit() {
     f.image_names.clear();
     f.font_names.clear();
     f.sound_names.clear();
-    Trace("KitInit");
+    KIT_TRACE("KitInit");
     int result = B()->Init(f.settings);
     f.started = true;
     return result;
@@ -135,7 +142,7 @@ int KitInit() {
 int KitEnd() {
     Front& f = F();
     if (!f.started) return 0;
-    Trace("KitEnd");
+    KIT_TRACE("KitEnd");
     B()->End();
     f.started = false;
     return 0;
@@ -146,26 +153,26 @@ void* KitWindowHandle() { return F().started ? B()->WindowHandle() : nullptr; }
 void SetDrawTarget(int image) {
     if (image != kBackBuffer && image < 0) return;
     F().target = image;
-    Trace("SetDrawTarget", NameOf(F().image_names, image));
+    KIT_TRACE("SetDrawTarget", NameOf(F().image_names, image));
     B()->SetDrawTarget(image);
 }
 
 int PumpMessages() { return replay::Pump(B()->PumpMessages()); }
 
 void PresentFrame() {
-    Trace("PresentFrame");
+    KIT_TRACE("PresentFrame");
     B()->PresentFrame();
 }
 
 void ClearDrawTarget() {
-    Trace("ClearDrawTarget");
+    KIT_TRACE("ClearDrawTarget");
     B()->ClearDrawTarget();
 }
 
 int32_t NowMs() { return replay::Clock(B()->NowMs()); }
 
 void SeedRandom(uint32_t seed) {
-    Trace("SeedRandom", std::to_string(seed));
+    KIT_TRACE("SeedRandom", std::to_string(seed));
     F().random.Seed(seed);
 }
 
@@ -181,7 +188,7 @@ uint32_t SystemRandomValue() {
 int LoadImageFile(const char* path) {
     int h = B()->LoadImage(path);
     if (h >= 0) F().image_names[h] = path;
-    Trace("LoadImageFile", Quote(path), S(h));
+    KIT_TRACE("LoadImageFile", Quote(path), S(h));
     return h;
 }
 
@@ -191,35 +198,35 @@ int LoadImageGrid(const char* path, int count, int columns, int rows, int cell_w
     int result = B()->LoadImageGrid(path, count, columns, rows, cell_w, cell_h, handles);
     for (int i = 0; i < count; ++i)
         if (handles[i] >= 0) F().image_names[handles[i]] = std::string(path) + "#" + S(i);
-    Trace("LoadImageGrid", Quote(path), S(count), S(cell_w), S(cell_h), S(result));
+    KIT_TRACE("LoadImageGrid", Quote(path), S(count), S(cell_w), S(cell_h), S(result));
     return result;
 }
 
 int MakeOffscreenImage(int width, int height, bool alpha) {
     int h = B()->MakeOffscreenImage(width, height, alpha);
     if (h >= 0) F().image_names[h] = "offscreen" + S(width) + "x" + S(height);
-    Trace("MakeOffscreenImage", S(width), S(height), S(alpha), S(h));
+    KIT_TRACE("MakeOffscreenImage", S(width), S(height), S(alpha), S(h));
     return h;
 }
 
 void DrawImage(int x, int y, int image, bool transparent) {
-    Trace("DrawImage", S(x), S(y), NameOf(F().image_names, image), S(transparent));
+    KIT_TRACE("DrawImage", S(x), S(y), NameOf(F().image_names, image), S(transparent));
     if (image >= 0) B()->DrawImage(x, y, image, transparent);
 }
 
 void DrawImageStretched(float x1, float y1, float x2, float y2, int image, bool transparent) {
-    Trace("DrawImageStretched", S(x1), S(y1), S(x2), S(y2), NameOf(F().image_names, image),
-          S(transparent));
+    KIT_TRACE("DrawImageStretched", S(x1), S(y1), S(x2), S(y2),
+              NameOf(F().image_names, image), S(transparent));
     if (image >= 0) B()->DrawImageStretched(x1, y1, x2, y2, image, transparent);
 }
 
 void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned colour, bool filled) {
-    Trace("DrawTriangle", S(x1), S(y1), S(x2), S(y2), S(x3), S(y3), Hex(colour), S(filled));
+    KIT_TRACE("DrawTriangle", S(x1), S(y1), S(x2), S(y2), S(x3), S(y3), Hex(colour), S(filled));
     B()->DrawTriangle(x1, y1, x2, y2, x3, y3, colour, filled);
 }
 
 void DrawCircle(int x, int y, int radius, unsigned colour, bool filled, int thickness) {
-    Trace("DrawCircle", S(x), S(y), S(radius), Hex(colour), S(filled), S(thickness));
+    KIT_TRACE("DrawCircle", S(x), S(y), S(radius), Hex(colour), S(filled), S(thickness));
     B()->DrawCircle(x, y, radius, colour, filled, thickness);
 }
 
@@ -227,7 +234,7 @@ void SetBlend(BlendMode mode, int opacity) {
     Front& f = F();
     f.blend = mode;
     f.opacity = Clamp255(opacity);
-    Trace("SetBlend", mode == BlendMode::alpha ? "alpha" : "none", S(opacity));
+    KIT_TRACE("SetBlend", mode == BlendMode::alpha ? "alpha" : "none", S(opacity));
     B()->SetBlend(mode, f.opacity);
 }
 
@@ -236,7 +243,7 @@ void SetDrawBrightness(int r, int g, int b) {
     f.bright[0] = Clamp255(r);
     f.bright[1] = Clamp255(g);
     f.bright[2] = Clamp255(b);
-    Trace("SetDrawBrightness", S(r), S(g), S(b));
+    KIT_TRACE("SetDrawBrightness", S(r), S(g), S(b));
     B()->SetDrawBrightness(f.bright[0], f.bright[1], f.bright[2]);
 }
 
@@ -248,7 +255,7 @@ unsigned MakeColor(int r, int g, int b) {
 int CreateFontToHandle(const char* face, int size, int thickness, int font_type) {
     int h = B()->CreateFont(face, size, thickness, font_type);
     if (h >= 0) F().font_names[h] = "font" + S(size) + "/" + S(thickness);
-    Trace("CreateFontToHandle", Quote(face), S(size), S(thickness), S(font_type), S(h));
+    KIT_TRACE("CreateFontToHandle", Quote(face), S(size), S(thickness), S(font_type), S(h));
     return h;
 }
 
@@ -258,44 +265,44 @@ void DrawTextFormatted(int x, int y, unsigned colour, int font, const char* form
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    Trace("DrawText", S(x), S(y), Hex(colour), NameOf(F().font_names, font), Quote(text));
+    KIT_TRACE("DrawText", S(x), S(y), Hex(colour), NameOf(F().font_names, font), Quote(text));
     if (font >= 0) B()->DrawText(x, y, colour, font, text);
 }
 
 int LoadSound(const char* path, int buffers) {
     int h = B()->LoadSound(path, buffers);
     if (h >= 0) F().sound_names[h] = path;
-    Trace("LoadSound", Quote(path), S(buffers), S(h));
+    KIT_TRACE("LoadSound", Quote(path), S(buffers), S(h));
     return h;
 }
 
 int LoadMusic(const char* path) {
     int h = B()->LoadMusic(path);
     if (h >= 0) F().sound_names[h] = path;
-    Trace("LoadMusic", Quote(path), S(h));
+    KIT_TRACE("LoadMusic", Quote(path), S(h));
     return h;
 }
 
 void PlaySoundHandle(int sound, PlayType type, bool from_start) {
-    Trace("PlaySound", NameOf(F().sound_names, sound), type == PlayType::loop ? "loop" : "once",
-          S(from_start));
+    KIT_TRACE("PlaySound", NameOf(F().sound_names, sound),
+              type == PlayType::loop ? "loop" : "once", S(from_start));
     if (sound >= 0) B()->PlaySound(sound, type, from_start);
 }
 
 int IsSoundPlaying(int sound) { return sound >= 0 ? B()->IsSoundPlaying(sound) : 0; }
 
 void StopSound(int sound) {
-    Trace("StopSound", NameOf(F().sound_names, sound));
+    KIT_TRACE("StopSound", NameOf(F().sound_names, sound));
     if (sound >= 0) B()->StopSound(sound);
 }
 
 void SetSoundPosition(int position, int sound) {
-    Trace("SetSoundPosition", S(position), NameOf(F().sound_names, sound));
+    KIT_TRACE("SetSoundPosition", S(position), NameOf(F().sound_names, sound));
     if (sound >= 0) B()->SetSoundPosition(position, sound);
 }
 
 void PlaySoundFile(const char* path, PlayType type) {
-    Trace("PlaySoundFile", Quote(path), type == PlayType::loop ? "loop" : "once");
+    KIT_TRACE("PlaySoundFile", Quote(path), type == PlayType::loop ? "loop" : "once");
     B()->PlaySoundFile(path, type);
 }
 
@@ -305,11 +312,11 @@ void ReadKeyboard(unsigned char table[256]) {
 }
 
 void ShowMessageBox(void* owner, const char* text, const char* caption) {
-    Trace("ShowMessageBox", Quote(text), Quote(caption));
+    KIT_TRACE("ShowMessageBox", Quote(text), Quote(caption));
     B()->ShowMessageBox(owner, text, caption);
 }
 
 void OpenUrl(const char* url) {
-    Trace("OpenUrl", Quote(url));
+    KIT_TRACE("OpenUrl", Quote(url));
     B()->OpenUrl(url);
 }
