@@ -1,0 +1,90 @@
+// A whole game frame on SDL's software renderer (clear, DrawGame of the most crowded view,
+// present) beside a bare frame (clear, one full-screen copy, present), in the same run and
+// window, unpaced. SDL's dummy video driver unless the caller chose another.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "app/assets.h"
+#include "game/draw.h"
+#include "game/state.h"
+#include "game_scene.h"
+#include "platform/asset_source.h"
+#include "platform/kit.h"
+
+namespace {
+
+constexpr double kFrameBudgetUs = 1e6 / 60.0;
+
+void BareFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        ClearDrawTarget();
+        DrawImage(0, 0, g_title_image, false);
+        PresentFrame();
+    }
+}
+BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond);
+
+// Arg 1: the most crowded view; arg 0: a game after 700 frames of play, most animals elsewhere.
+void GameFrame(benchmark::State& state) {
+    if (state.range(0))
+        CrowdedView();
+    else
+        PlayedGame(56, 700);
+    for (auto _ : state) {
+        ClearDrawTarget();
+        DrawGame();
+        PresentFrame();
+    }
+}
+BENCHMARK(GameFrame)->ArgName("crowded")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+class Reporter final : public benchmark::ConsoleReporter {
+  public:
+    Reporter() : ConsoleReporter(OO_Tabular) {}  // plain text: bench/run.sh reads it
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration) us[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> us;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The generated assets, as the archive is packed from them.
+    const bool staged = std::filesystem::exists(FROSTMERE_BENCH_STAGING "/image/title.png");
+    if (staged) SetAssetSource(MakeFolderAssetSource(FROSTMERE_BENCH_STAGING));
+    SetLogOutput(false);
+    SetScreenMode(800, 600, 32, 60);
+    SetWindowResizable(true, true);
+    SetFramePacing(false);
+    if (KitInit() != 0) return 1;
+    LoadAssets();
+    benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("assets", staged ? FROSTMERE_BENCH_STAGING : "none (blank)");
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto& us = reporter.us;
+    const std::pair<const char*, const char*> frames[] = {{"GameFrame/crowded:0", "game in play"},
+                                                          {"GameFrame/crowded:1", "crowded view"}};
+    for (const auto& [name, label] : frames)
+        if (us.count("BareFrame") && us.count(name))
+            std::printf(
+                "software renderer, %s: %.0f us against a bare frame's %.0f us: x%.2f, %.1f %% "
+                "of a 60 Hz frame\n",
+                label, us.at(name), us.at("BareFrame"), us.at(name) / us.at("BareFrame"),
+                100.0 * us.at(name) / kFrameBudgetUs);
+    KitEnd();
+    return staged ? 0 : 1;
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Every game benchmark, then one table of the figures against their targets. Nothing fails on a
+# time: the table says what was measured.
+#   bash bench/run.sh [BUILD_DIR]      (FROSTMERE_BENCH_GAMES: games of the memory run, 100)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-${FROSTMERE_BUILD_DIR:-build}}" && pwd)
+games=${FROSTMERE_BENCH_GAMES:-100}
+cmake --build "$build" -j 2 --target frostmere bench_game bench_frame >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== bench_game (headless kit)"
+"$build/bench/bench_game" --benchmark_color=false | tee "$work/game.txt"
+echo "== bench_frame (SDL software renderer)"
+"$build/bench/bench_frame" --benchmark_color=false | tee "$work/frame.txt"
+echo "== start-up"
+bash "$here/startup.sh" "$build" | tee "$work/startup.txt"
+echo "== $games bot games, headless"
+(cd "$work" && /usr/bin/time -f "max resident %M KiB" "$build/frostmere" --headless --bot \
+  --games "$games" 2>&1 | tail -2) | tee "$work/memory.txt"
+
+# CPU time of a benchmark in us, from Google Benchmark's table (name, time, unit, cpu, unit).
+cpu_us() {
+  awk -v n="$1" '$1 == n {v = $4; u = $5} END {
+    if (u == "ns") v /= 1000; else if (u == "ms") v *= 1000; else if (u == "s") v *= 1e6
+    printf "%.1f", v }' "$2"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.1f", a / b}'; }
+percent() { awk -v a="$1" 'BEGIN {printf "%.1f", 100 * a / (1e6 / 60)}'; }
+
+u56=$(cpu_us UpdateGameFrame/56 "$work/game.txt")
+u560=$(cpu_us UpdateGameFrame/560 "$work/game.txt")
+dplay=$(cpu_us DrawGameHeadless/crowded:0 "$work/game.txt")
+dcrowd=$(cpu_us DrawGameHeadless/crowded:1 "$work/game.txt")
+bare=$(cpu_us BareFrame "$work/frame.txt")
+fplay=$(cpu_us GameFrame/crowded:0 "$work/frame.txt")
+fcrowd=$(cpu_us GameFrame/crowded:1 "$work/frame.txt")
+start_h=$(sed -n 's/^start-up, headless: \(.*\) ms/\1/p' "$work/startup.txt")
+start_s=$(sed -n 's/^start-up, SDL.*: \(.*\) ms/\1/p' "$work/startup.txt")
+peak=$(awk '/max resident/ {printf "%.1f", $3 / 1024}' "$work/memory.txt")
+
+echo
+echo "| Figure | Measured | Target |"
+echo "|---|---|---|"
+echo "| UpdateGame, 56 animals | $u56 us | under 20 us |"
+echo "| UpdateGame, 560 animals | $u560 us (x$(ratio "$u560" "$u56")) | grows with the animals |"
+echo "| DrawGame, headless kit: in play / crowded view | $dplay / $dcrowd us | - |"
+echo "| Bare frame, software renderer | $bare us | - |"
+echo "| Game frame in play, software renderer | $fplay us: x$(ratio "$fplay" "$bare") bare, $(percent "$fplay") % of 16.7 ms | under x3 and 5 % |"
+echo "| Crowded game frame, software renderer | $fcrowd us: x$(ratio "$fcrowd" "$bare") bare, $(percent "$fcrowd") % of 16.7 ms | under x3 and 5 % |"
+echo "| Start-up to the first title frame, headless | $start_h ms | under 250 ms |"
+echo "| Start-up to the first title frame, SDL | $start_s ms | under 250 ms |"
+echo "| Peak memory, $games bot games | $peak MB | under 80 MB |"
