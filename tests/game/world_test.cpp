@@ -23,7 +23,7 @@ struct FeatureCounts {
     int trees = 0, stones = 0, pipes = 0;
 };
 
-FeatureCounts Count() {
+FeatureCounts CountFeatures() {
     FeatureCounts c;
     for (const auto& f : g_objects) {
         if (dynamic_cast<const MapTree*>(f.get())) ++c.trees;
@@ -35,7 +35,7 @@ FeatureCounts Count() {
 
 TEST_F(World, TheFixedMapFromItsSeed) {
     GenerateWorld();  // the player stands at (0, 0) before the first game
-    const FeatureCounts c = Count();
+    const FeatureCounts c = CountFeatures();
     EXPECT_EQ(c.trees, 14);
     EXPECT_EQ(c.stones, 13);
     EXPECT_EQ(c.pipes, 12);
