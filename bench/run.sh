@@ -17,8 +17,7 @@ echo "== bench_frame (SDL software renderer)"
 echo "== start-up"
 bash "$here/startup.sh" "$build" | tee "$work/startup.txt"
 echo "== $games bot games, headless"
-(cd "$work" && /usr/bin/time -f "max resident %M KiB" "$build/frostmere" --headless --bot \
-  --games "$games" 2>&1 | tail -2) | tee "$work/memory.txt"
+(cd "$work" && "$build/frostmere" --headless --bot --games "$games" | tail -1) | tee "$work/memory.txt"
 
 # CPU time of a benchmark in us, from Google Benchmark's table (name, time, unit, cpu, unit).
 cpu_us() {
@@ -38,7 +37,7 @@ fplay=$(cpu_us GameFrame/crowded:0 "$work/frame.txt")
 fcrowd=$(cpu_us GameFrame/crowded:1 "$work/frame.txt")
 start_h=$(sed -n 's/^start-up, headless: \(.*\) ms/\1/p' "$work/startup.txt")
 start_s=$(sed -n 's/^start-up, SDL.*: \(.*\) ms/\1/p' "$work/startup.txt")
-peak=$(awk '/max resident/ {printf "%.1f", $3 / 1024}' "$work/memory.txt")
+peak=$(sed -n 's/.*peak memory \([0-9.]*\) MB.*/\1/p' "$work/memory.txt")
 
 echo
 echo "| Figure | Measured | Target |"

@@ -1,5 +1,6 @@
 #include "app/bot.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -16,6 +17,11 @@
 #include "game/mapobject.h"
 #include "game/state.h"
 #include "platform/headless.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime; g++ ships the library but not this header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -85,6 +91,17 @@ double ResidentMb() {
                      : 0.0;
 }
 
+// Bytes the program holds on the heap now: exact, unlike the resident size, which pages keep
+// high after the memory is freed. Under AddressSanitizer its own allocator answers.
+double HeapInUseMb() {
+#if defined(__SANITIZE_ADDRESS__)
+    const double bytes = static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
+    const double bytes = static_cast<double>(mallinfo2().uordblks);
+#endif
+    return bytes / (1024.0 * 1024.0);
+}
+
 double PeakResidentMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -118,9 +135,10 @@ void Bot::EndOfGame() {
             "frames %d\n",
             games_.size(), g.score, g.catches[1], g.catches[2], g.catches[3], g.catches[4],
             g.contacts, g.frames);
-        if (options_.soak_report && IsSoakMark(games_.size()))
-            std::printf("after game %zu: resident %.1f MB, peak %.1f MB\n", games_.size(),
-                        ResidentMb(), PeakResidentMb());
+        if (options_.soak_report &&
+            (IsSoakMark(games_.size()) || static_cast<int>(games_.size()) == options_.games))
+            std::printf("after game %zu: heap in use %.3f MB, resident %.1f MB, peak %.1f MB\n",
+                        games_.size(), HeapInUseMb(), ResidentMb(), PeakResidentMb());
         std::fflush(stdout);
     }
     current_ = BotGame{};

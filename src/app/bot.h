@@ -20,12 +20,12 @@ struct BotGame {
 
 struct BotOptions {
     int games = 1;             // Esc after this many games
-    bool soak_report = false;  // resident memory after games 10, 100, 1000
+    bool soak_report = false;  // memory after games 10, 100, 1000 and the last
     bool print = true;         // one line per game and a summary on standard output
 };
 
 class Bot {
-  public:
+public:
     explicit Bot(BotOptions options) : options_(options) {}
 
     // This frame's keys, decided from the state the previous frame left.
@@ -41,7 +41,7 @@ class Bot {
     };
     Heading Steer();
 
-  private:
+private:
     void Tap(unsigned char table[256], int code);
     void EndOfGame();
 

@@ -29,7 +29,7 @@ void PrintUsage() {
         "  --frames N     headless: stop after N frames\n"
         "  --keys FILE    headless: key script, lines of \"KEY FIRST_FRAME LAST_FRAME\"\n"
         "  --bot          headless: a bot plays from the title (--games N: then quits)\n"
-        "  --soak-report  bot: resident memory after games 10, 100 and 1000\n"
+        "  --soak-report  bot: memory after games 10, 100, 1000 and the last\n"
         "  --record FILE  keep the keys, clock and random source of this run in FILE\n"
         "  --replay FILE  play a recording back, in the window or headless\n"
         "  --trace FILE   write every kit call, one per line\n",

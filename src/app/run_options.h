@@ -12,7 +12,7 @@ struct RunOptions {
     std::string replay_file;   // take it from a recording instead
     bool bot = false;          // headless: the bot plays
     int games = 1;             // bot: games before it quits
-    bool soak_report = false;  // bot: resident memory after games 10, 100 and 1000
+    bool soak_report = false;  // bot: memory after games 10, 100, 1000 and the last
 };
 
 // Parses argv; on a bad switch returns false and says why.

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The long soak, by hand: builds the game with AddressSanitizer and UndefinedBehaviorSanitizer
+# and has the bot play GAMES games (1000: about 35 minutes at 2 s a game), printing the memory
+# after games 10, 100 and 1000. Fails on any sanitizer report or on memory that grows.
+#   bash scripts/soak.sh [GAMES]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+games=${1:-1000}
+build=${FROSTMERE_BUILD_DIR:-build-asan}
+bash scripts/install-deps.sh
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROSTMERE_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target frostmere
+bash tests/soak/soak_check.sh "$build/frostmere" "$games"
