@@ -30,6 +30,13 @@ fail() {
 }
 
 export SDL_AUDIODRIVER=dummy FROSTMERE_NO_MESSAGE_BOX=1
+# Only a sanitizer build reads these: system libraries' own leaks are not the game's.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Mesa's software OpenGL leaks from JIT code it unloads before the leak report, where no
+# suppression can name it; a sanitizer build therefore draws with SDL's software renderer alone.
+if ldd "$game" | grep -q libasan; then
+  export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+fi
 # The best-score file lands in the working directory: keep it out of the source tree.
 cd "$work"
 
@@ -37,60 +44,80 @@ start() {
   "$1" >"$work/out" 2>"$work/err" &
   pid=$!
   window=
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     window=$(xdotool search --pid "$pid" 2>/dev/null | head -n1) || true
     [[ -n "$window" ]] && break
     kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
     sleep 0.1
   done
-  [[ -n "$window" ]] || fail "no window after 10 s"
+  [[ -n "$window" ]] || fail "no window after 30 s"
   # No window manager: the keyboard follows the pointer.
   xdotool mousemove --window "$window" 400 300
-  sleep 1
 }
 
-# Waits up to 10 s for the end; the exit code lands in $code.
+# Waits up to 30 s for the end; the exit code lands in $code.
 finish() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null && fail "still running 10 s after it was told to end"
+  kill -0 "$pid" 2>/dev/null && fail "still running 30 s after it was told to end"
   code=0
   wait "$pid" || code=$?
   pid=
 }
 
-# Mean brightness (0..1) of a rectangle of the window: shot X Y W H
+shoot() { import -window "$window" "$work/$1.png"; }
+# Mean brightness (0..1) of a rectangle of a shot: brightness SHOT X Y W H
 brightness() {
   convert "$work/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format "%[fx:mean]" info:
 }
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
-shoot() { import -window "$window" "$work/$1.png"; }
+# Pixels that differ between two shots.
+differ() { compare -metric AE -fuzz 5% "$work/$1.png" "$work/$2.png" null: 2>&1 || true; }
 have() { [[ -f "$staging/$1" ]]; }
+# Takes shots named NAME until the check passes, for up to 30 s (slow sanitizer builds too).
+shoot_until() {
+  local name=$1
+  shift
+  for _ in $(seq 60); do
+    shoot "$name"
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the game ended early"
+    sleep 0.5
+  done
+  return 1
+}
+title_shown() { at_least "$(brightness title 0 0 800 600)" 0.05; }
+game_shown() { at_least "$(differ title game)" 500; }
 
 case "$mode" in
   play)
     start "$game"
-    shoot title
-    [[ $(identify -format "%wx%h" "$work/title.png") == 800x600 ]] || fail "window is not 800x600"
     if have image/title.png; then
-      at_least "$(brightness title 0 0 800 600)" 0.05 || fail "the title picture is black"
+      shoot_until title title_shown || fail "the title picture stays black"
+    else
+      sleep 2
+      shoot title
     fi
-    xdotool keydown z; sleep 0.3; xdotool keyup z
-    sleep 1.5
-    shoot game
-    # The clock of the HUD shows whatever pictures there are.
-    at_least "$(brightness game 55 25 150 50)" 0.03 || fail "no HUD clock after Z"
+    [[ $(identify -format "%wx%h" "$work/title.png") == 800x600 ]] || fail "window is not 800x600"
+    # Held until the game shows, however long start-up takes.
+    xdotool keydown z
+    shoot_until game game_shown || fail "Z did not start a game"
+    xdotool keyup z
+    # The HUD clock shows whatever pictures there are.
+    at_least "$(brightness game 55 25 150 50)" 0.03 || fail "no HUD clock"
     if have image/gameback.png; then
-      at_least "$(brightness game 30 70 500 500)" 0.3 || fail "no snowfield after Z"
+      at_least "$(brightness game 30 70 500 500)" 0.3 || fail "no snowfield"
     fi
-    xdotool keydown Escape; sleep 0.5; xdotool keyup Escape
+    xdotool keydown Escape
     finish
+    xdotool keyup Escape
     [[ "$code" == 0 ]] || fail "held Esc ended the game with $code, not 0"
     ;;
   bad-scene)
     start "$bad_scene"
+    sleep 1
     xdotool key b
     finish
     [[ "$code" == 255 ]] || fail "an impossible scene ended with $code, not -1"

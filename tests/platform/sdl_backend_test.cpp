@@ -24,6 +24,12 @@
 #include "platform/sdl_text.h"
 #include "sdl_test_media.h"
 
+// Read by LeakSanitizer in the sanitizer build: fontconfig loses a little while parsing its XML
+// configuration, libdbus at shut-down; neither is the kit's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
 namespace {
 
 const std::string kDiskAudio = (std::filesystem::temp_directory_path() /
@@ -84,7 +90,7 @@ std::map<std::string, AssetBytes> TestFiles() {
 }
 
 class SdlKitTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(kDrivers);
         SetAssetSource(std::make_unique<media::MemorySource>(TestFiles()));
