@@ -7,18 +7,16 @@
 set -euo pipefail
 mode=$1 game=$2 bad_scene=$3 staging=$4
 
-if [[ -z "${FROSTMERE_E2E_DISPLAY:-}" ]]; then
-  for tool in xvfb-run xdotool convert import; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-  done
-  export FROSTMERE_E2E_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$@"
-fi
+for tool in Xvfb xdotool convert import compare; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
 
 work=$(mktemp -d)
 pid=
+xvfb=
 cleanup() {
   [[ -n "$pid" ]] && kill "$pid" 2>/dev/null
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,6 +26,17 @@ fail() {
   cat "$work/err" 2>/dev/null || true
   exit 1
 }
+
+# The server picks a free display itself and names it once it is ready, so that tests running
+# side by side never race for one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.1
+done
+[[ -s "$work/display" ]] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -n1 "$work/display")"
 
 export SDL_AUDIODRIVER=dummy FROSTMERE_NO_MESSAGE_BOX=1
 # Only a sanitizer build reads these: system libraries' own leaks are not the game's.
