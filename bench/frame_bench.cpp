@@ -44,8 +44,22 @@ void GameFrame(benchmark::State& state) {
 }
 BENCHMARK(GameFrame)->ArgName("crowded")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The game in play with every trail emptied: the frame's cost without its footprints.
+void GameFrameWithoutPrints(benchmark::State& state) {
+    PlayedGame(56, 700);
+    g_player.trail.clear();
+    for (auto& a : g_animals) a->trail.clear();
+    g_footprints.clear();
+    for (auto _ : state) {
+        ClearDrawTarget();
+        DrawGame();
+        PresentFrame();
+    }
+}
+BENCHMARK(GameFrameWithoutPrints)->Unit(benchmark::kMicrosecond);
+
 class Reporter final : public benchmark::ConsoleReporter {
-  public:
+public:
     Reporter() : ConsoleReporter(OO_Tabular) {}  // plain text: bench/run.sh reads it
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)

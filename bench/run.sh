@@ -35,6 +35,7 @@ dcrowd=$(cpu_us DrawGameHeadless/crowded:1 "$work/game.txt")
 bare=$(cpu_us BareFrame "$work/frame.txt")
 fplay=$(cpu_us GameFrame/crowded:0 "$work/frame.txt")
 fcrowd=$(cpu_us GameFrame/crowded:1 "$work/frame.txt")
+fbare=$(cpu_us GameFrameWithoutPrints "$work/frame.txt")
 start_h=$(sed -n 's/^start-up, headless: \(.*\) ms/\1/p' "$work/startup.txt")
 start_s=$(sed -n 's/^start-up, SDL.*: \(.*\) ms/\1/p' "$work/startup.txt")
 peak=$(sed -n 's/.*peak memory \([0-9.]*\) MB.*/\1/p' "$work/memory.txt")
@@ -47,6 +48,7 @@ echo "| UpdateGame, 560 animals | $u560 us (x$(ratio "$u560" "$u56")) | grows wi
 echo "| DrawGame, headless kit: in play / crowded view | $dplay / $dcrowd us | - |"
 echo "| Bare frame, software renderer | $bare us | - |"
 echo "| Game frame in play, software renderer | $fplay us: x$(ratio "$fplay" "$bare") bare, $(percent "$fplay") % of 16.7 ms | under x3 and 5 % |"
+echo "| Game frame in play without footprints, software renderer | $fbare us | - |"
 echo "| Crowded game frame, software renderer | $fcrowd us: x$(ratio "$fcrowd" "$bare") bare, $(percent "$fcrowd") % of 16.7 ms | under x3 and 5 % |"
 echo "| Start-up to the first title frame, headless | $start_h ms | under 250 ms |"
 echo "| Start-up to the first title frame, SDL | $start_s ms | under 250 ms |"
