@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <thread>
+
 namespace {
 constexpr uint64_t kFramesPerSecond = 60;
-// Further behind than this (a stall, a debugger, a slow machine): start a new run of deadlines
-// rather than burst through the missed frames.
-constexpr uint64_t kMaxFramesBehind = 3;
+// A hitch of up to a tenth of a second is made up, so that per-frame speeds keep up with the
+// clock; further behind (a stall, a debugger) a new run of deadlines starts rather than a burst.
+constexpr uint64_t kMaxFramesBehind = 6;
 // SDL_Delay may oversleep by a millisecond or so; the rest is spun.
 constexpr uint64_t kSpinMs = 2;
 }  // namespace
@@ -31,7 +33,10 @@ void FramePacer::Wait() {
     }
     while (now < deadline) {
         const uint64_t left_ms = (deadline - now) * 1000 / freq;
-        if (left_ms > kSpinMs) SDL_Delay(static_cast<uint32_t>(left_ms - kSpinMs));
+        if (left_ms > kSpinMs)
+            SDL_Delay(static_cast<uint32_t>(left_ms - kSpinMs));
+        else
+            std::this_thread::yield();  // spin, but let a busy machine's other work run
         now = SDL_GetPerformanceCounter();
     }
 }
