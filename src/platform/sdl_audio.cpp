@@ -8,6 +8,10 @@
 namespace {
 
 constexpr int kFirstChannels = 32;
+// Ogg sounds this long (music rather than an effect) decode on a worker.
+constexpr double kBackgroundDecodeSeconds = 2.0;
+// 512 frames, about 12 ms: SDL waits two buffers for the device to drain when it closes.
+constexpr int kDeviceFrames = 512;
 constexpr int kMaxChannels = 256;
 
 // Set on the audio thread when any channel stops; the game thread then looks for one-shot
@@ -18,11 +22,15 @@ void OnChannelFinished(int) {
     g_channel_finished = true;
 }
 
+Mix_Chunk* DecodeChunk(const AssetBytes& bytes) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;  // decodes everything before returning
+}
+
 Mix_Chunk* LoadChunk(const std::string& path) {
     auto bytes = ReadAsset(path);
     if (!bytes || bytes->empty()) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;  // decodes everything before returning
+    return DecodeChunk(*bytes);
 }
 
 bool PlaysChunk(int channel, const Mix_Chunk* chunk) {
@@ -34,7 +42,7 @@ bool PlaysChunk(int channel, const Mix_Chunk* chunk) {
 bool SdlAudio::Open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kDeviceFrames) != 0) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -53,7 +61,10 @@ void SdlAudio::Close() {
     Mix_HaltMusic();
     streams_.Close();
     Mix_ChannelFinished(nullptr);
-    for (auto& [h, c] : chunks_) Mix_FreeChunk(c.chunk);
+    for (auto& [h, c] : chunks_) {
+        c.decoder.reset();  // a decode still running is cancelled, not waited out
+        if (c.chunk) Mix_FreeChunk(c.chunk);
+    }
     for (auto& [h, m] : musics_)
         if (m.music) Mix_FreeMusic(m.music);
     for (FileSound& f : file_sounds_) Mix_FreeChunk(f.chunk);
@@ -69,10 +80,27 @@ void SdlAudio::Close() {
 
 int SdlAudio::LoadSound(const std::string& path, int buffers) {
     if (!open_) return -1;
-    Mix_Chunk* chunk = LoadChunk(path);
-    if (!chunk) return -1;
+    auto bytes = ReadAsset(path);
+    if (!bytes || bytes->empty()) return -1;
     Chunk c;
-    c.chunk = chunk;
+    if (IsOggVorbis(*bytes)) {
+        PcmFormat device;
+        int channels = 0;
+        if (Mix_QuerySpec(&device.rate, &device.format, &channels) == 0) return -1;
+        device.channels = channels;
+        c.decoder = ChunkDecoder::Open(std::move(*bytes), device);
+        if (!c.decoder) return -1;
+        if (c.decoder->Seconds() >= kBackgroundDecodeSeconds) {
+            c.decoder->StartWorker();
+        } else {
+            c.decoder->Decode();
+            TakeDecoded(c);
+            if (!c.chunk) return -1;
+        }
+    } else {
+        c.chunk = DecodeChunk(*bytes);
+        if (!c.chunk) return -1;
+    }
     c.buffers = std::clamp(buffers, 1, 16);
     chunks_[next_handle_] = std::move(c);
     return next_handle_++;
@@ -106,6 +134,23 @@ void SdlAudio::ForgetEndedPlays(Chunk& c) {
     std::erase_if(c.channels, [&](int ch) { return !PlaysChunk(ch, c.chunk); });
 }
 
+void SdlAudio::TakeDecoded(Chunk& c) {
+    c.samples = c.decoder->TakeSamples();
+    c.decoder.reset();
+    // The chunk plays the samples where they are; they are freed with the handle.
+    if (!c.samples.empty())
+        c.chunk = Mix_QuickLoad_RAW(c.samples.data(), static_cast<Uint32>(c.samples.size()));
+}
+
+void SdlAudio::FinishDecodes() {
+    for (auto& [h, c] : chunks_) {
+        if (!c.decoder || !c.decoder->Done()) continue;
+        TakeDecoded(c);
+        if (c.play_when_ready) PlayChunk(c, c.loop_when_ready, true);
+        c.play_when_ready = false;
+    }
+}
+
 void SdlAudio::Play(int sound, PlayType type, bool from_start) {
     const bool loop = type == PlayType::loop;
     if (auto m = musics_.find(sound); m != musics_.end()) {
@@ -114,7 +159,19 @@ void SdlAudio::Play(int sound, PlayType type, bool from_start) {
     }
     auto it = chunks_.find(sound);
     if (it == chunks_.end()) return;
+    FinishDecodes();
     Chunk& c = it->second;
+    if (c.decoder) {
+        // Remembered, and started once the samples are there; further plays meanwhile are one.
+        c.play_when_ready = true;
+        c.loop_when_ready = loop;
+        return;
+    }
+    PlayChunk(c, loop, from_start);
+}
+
+void SdlAudio::PlayChunk(Chunk& c, bool loop, bool from_start) {
+    if (!c.chunk) return;  // its decode failed: silent
     ForgetEndedPlays(c);
     // A chunk keeps no position: one that is still playing goes on, a stopped one starts.
     if (!from_start && !c.channels.empty()) return;
@@ -179,6 +236,8 @@ int SdlAudio::IsPlaying(int sound) {
         return MusicPlaying(sound, m->second) ? 1 : 0;
     auto it = chunks_.find(sound);
     if (it == chunks_.end()) return 0;
+    // A play waiting for its samples counts: the game starts music only when it is not playing.
+    if (it->second.decoder) return it->second.play_when_ready ? 1 : 0;
     ForgetEndedPlays(it->second);
     return it->second.channels.empty() ? 0 : 1;
 }
@@ -190,6 +249,7 @@ void SdlAudio::Stop(int sound) {
     }
     auto it = chunks_.find(sound);
     if (it == chunks_.end()) return;
+    it->second.play_when_ready = false;
     for (int ch : it->second.channels)
         if (PlaysChunk(ch, it->second.chunk)) Mix_HaltChannel(ch);
     it->second.channels.clear();
@@ -222,6 +282,7 @@ void SdlAudio::PlayFile(const std::string& path, PlayType type) {
 }
 
 void SdlAudio::ReleaseFinished() {
+    FinishDecodes();
     if (!g_channel_finished.exchange(false)) return;
     std::erase_if(file_sounds_, [](const FileSound& f) {
         if (PlaysChunk(f.channel, f.chunk)) return false;

@@ -1,15 +1,19 @@
 // Sounds and music on SDL_mixer: sounds are decoded chunks with a few overlapping plays each,
 // music streams while it plays. Without an audio device every call does nothing.
+// A long Ogg sound is decoded on a worker: its handle exists at once, and a play asked for
+// before the samples are ready starts when they are.
 #pragma once
 
 #include <SDL2/SDL_mixer.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kit.h"
+#include "sdl_chunk_decoder.h"
 #include "sdl_music_stream.h"
 
 class SdlAudio {
@@ -26,15 +30,25 @@ class SdlAudio {
     void SetPosition(int position_ms, int sound);
     void PlayFile(const std::string& path, PlayType type);
 
-    // Main thread, once a frame: frees the one-shot sounds whose play has ended.
+    // Main thread, once a frame: frees the one-shot sounds whose play has ended, and turns
+    // finished background decodes into chunks, starting the plays that waited for them.
     void ReleaseFinished();
     int FileSoundsHeld() const { return static_cast<int>(file_sounds_.size()); }
+    int SoundsDecoding() const {
+        return static_cast<int>(std::count_if(chunks_.begin(), chunks_.end(), [](const auto& c) {
+            return c.second.decoder != nullptr;
+        }));
+    }
 
   private:
     struct Chunk {
-        Mix_Chunk* chunk = nullptr;
+        Mix_Chunk* chunk = nullptr;  // none while decoding, or when the decode failed
         int buffers = 1;
         std::vector<int> channels;  // where it plays now, oldest first
+        std::unique_ptr<ChunkDecoder> decoder;  // while the samples are being decoded
+        std::vector<Uint8> samples;             // what `chunk` plays when it was decoded here
+        bool play_when_ready = false;           // a play asked for while decoding
+        bool loop_when_ready = false;
     };
     struct Music {
         std::shared_ptr<const AssetBytes> bytes;  // read by Mix_Music while it plays
@@ -50,6 +64,9 @@ class SdlAudio {
     };
 
     int PlayChunkOnce(Mix_Chunk* chunk, int loops);
+    void PlayChunk(Chunk& c, bool loop, bool from_start);
+    void TakeDecoded(Chunk& c);
+    void FinishDecodes();
     void ForgetEndedPlays(Chunk& c);
     bool MusicPlaying(int handle, const Music& m);
     void PlayMusic(int handle, Music& m, bool loop, bool from_start);

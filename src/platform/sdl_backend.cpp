@@ -154,6 +154,7 @@ class SdlBackend final : public Backend {
 
     int FileSoundsHeld() const { return audio_.FileSoundsHeld(); }
     int CachedTextLines() const { return static_cast<int>(text_.CachedLines()); }
+    int SoundsDecoding() const { return audio_.SoundsDecoding(); }
 
   private:
     bool sdl_ = false;
@@ -177,5 +178,8 @@ int FileSoundsHeld() {
 }
 int CachedTextLines() {
     return g_live ? g_live->CachedTextLines() : 0;
+}
+int SoundsDecoding() {
+    return g_live ? g_live->SoundsDecoding() : 0;
 }
 }  // namespace sdl_probe

@@ -7,5 +7,7 @@ namespace sdl_probe {
 int FileSoundsHeld();
 // Rendered lines held by the text cache (0 when no SDL kit runs).
 int CachedTextLines();
+// Sounds from LoadSound whose samples are still being decoded (0 when no SDL kit runs).
+int SoundsDecoding();
 
 }  // namespace sdl_probe

@@ -56,8 +56,14 @@ struct Rgb {
     int r, g, b;
 };
 
-std::map<std::string, AssetBytes> TestFiles() {
-    return {
+AssetBytes NotVorbis() {
+    AssetBytes b{'O', 'g', 'g', 'S'};
+    b.resize(4096, 0x5A);
+    return b;
+}
+
+const std::map<std::string, AssetBytes>& TestFiles() {
+    static const std::map<std::string, AssetBytes> files{
         {"white.png", media::SolidPng(40, 40, kWhite)},
         // Red with alpha 0: invisible when transparent, red when copied opaque.
         {"clear_red.png", media::SolidPng(20, 20, 0x00C80A0A)},
@@ -86,7 +92,12 @@ std::map<std::string, AssetBytes> TestFiles() {
         {"other_tone.ogg", media::Ogg(3.0, 550)},
         {"short_tone.ogg", media::Ogg(0.3, 660)},
         {"silence.ogg", media::Ogg(3.0, 330, 0.0)},
+        // Title music: long enough to be decoded in the background.
+        {"title.ogg", media::Ogg(20.0, 440)},
+        {"title_mono_22k.ogg", media::Ogg(20.0, 440, 0.5, 22050, 1)},
+        {"not_vorbis.ogg", NotVorbis()},
     };
+    return files;
 }
 
 class SdlKitTest : public ::testing::Test {
@@ -532,6 +543,84 @@ TEST_F(SdlKitTest, LoopedChunkStopsRewindsAndPlaysAgain) {
     EXPECT_EQ(Mix_Playing(-1), 1);
 }
 
+// Pumps until the background decodes are done; false if they never end.
+bool WaitForDecodes() {
+    for (int i = 0; i < 1000 && sdl_probe::SoundsDecoding() > 0; ++i) {
+        PumpMessages();
+        SDL_Delay(10);
+    }
+    PumpMessages();
+    return sdl_probe::SoundsDecoding() == 0;
+}
+
+TEST_F(SdlKitTest, ALongSoundPlayedWhileDecodingCountsAsPlayingAndIsHeardOnceDecoded) {
+    // The mono 22 kHz file is converted to the device's 44.1 kHz stereo on the worker.
+    for (const char* name : {"title.ogg", "title_mono_22k.ogg"}) {
+        SCOPED_TRACE(name);
+        const int title = LoadSound(name, 3);
+        ASSERT_GE(title, 0);
+        EXPECT_EQ(sdl_probe::SoundsDecoding(), 1);
+        PlaySoundHandle(title, PlayType::loop, false);
+        PlaySoundHandle(title, PlayType::loop, false);
+        EXPECT_EQ(IsSoundPlaying(title), 1);
+        EXPECT_EQ(Mix_Playing(-1), 0);  // nothing reaches the mixer before the samples
+        ASSERT_TRUE(WaitForDecodes());
+        EXPECT_EQ(IsSoundPlaying(title), 1);
+        ASSERT_EQ(Mix_Playing(-1), 1);  // the two plays asked for while decoding are one
+        int channel = 0;
+        while (!Mix_Playing(channel)) ++channel;
+        const Mix_Chunk* chunk = Mix_GetChunk(channel);
+        ASSERT_NE(chunk, nullptr);
+        EXPECT_NEAR(static_cast<double>(chunk->alen), 20.0 * 44100 * 4, 44100 * 4 / 10.0);
+        if (OnDiskDriver()) {
+            RunFor(300);
+            EXPECT_GT(RecentPeak(100), 4000);
+        }
+        StopSound(title);
+        EXPECT_EQ(IsSoundPlaying(title), 0);
+        EXPECT_EQ(Mix_Playing(-1), 0);
+    }
+}
+
+TEST_F(SdlKitTest, StoppingALongSoundBeforeItsDecodeEndsLeavesItSilent) {
+    const int title = LoadSound("title.ogg", 3);
+    ASSERT_GE(title, 0);
+    PlaySoundHandle(title, PlayType::loop, false);
+    StopSound(title);
+    EXPECT_EQ(IsSoundPlaying(title), 0);
+    ASSERT_TRUE(WaitForDecodes());
+    RunFor(300);
+    EXPECT_EQ(IsSoundPlaying(title), 0);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    if (OnDiskDriver()) {
+        EXPECT_LT(RecentPeak(100), 200);
+    }
+    // Decoded now: a play starts at once.
+    PlaySoundHandle(title, PlayType::once, true);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(IsSoundPlaying(title), 1);
+}
+
+TEST_F(SdlKitTest, EndingTheKitWhileLongSoundsDecodeCancelsThem) {
+    const int title = LoadSound("title.ogg", 3);
+    const int other = LoadSound("title_mono_22k.ogg", 1);
+    ASSERT_GE(title, 0);
+    ASSERT_GE(other, 0);
+    PlaySoundHandle(title, PlayType::loop, true);
+    EXPECT_EQ(sdl_probe::SoundsDecoding(), 2);
+    KitEnd();
+    EXPECT_EQ(sdl_probe::SoundsDecoding(), 0);
+    EXPECT_EQ(IsSoundPlaying(title), 0);
+    // A fresh kit starts clean.
+    ASSERT_EQ(KitInit(), 0);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    const int again = LoadSound("title.ogg", 3);
+    ASSERT_GE(again, 0);
+    PlaySoundHandle(again, PlayType::once, true);
+    ASSERT_TRUE(WaitForDecodes());
+    EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
 TEST_F(SdlKitTest, PlaySoundFileReleasesItsSoundWhenDone) {
     PlaySoundFile("blip.wav", PlayType::once);
     EXPECT_EQ(sdl_probe::FileSoundsHeld(), 1);
@@ -556,6 +645,7 @@ TEST_F(SdlKitTest, HandlesThatAreNotSoundsDoNothing) {
     SetDrawTarget(image);  // not a render target: ignored
     DrawTextFormatted(0, 0, 0, 12345, "x");
     EXPECT_EQ(LoadSound("missing.wav", 3), -1);
+    EXPECT_EQ(LoadSound("not_vorbis.ogg", 3), -1);
     EXPECT_EQ(LoadMusic("missing.ogg"), -1);
     EXPECT_EQ(LoadMusic("broken.png"), -1);
     EXPECT_EQ(Mix_Playing(-1), 0);

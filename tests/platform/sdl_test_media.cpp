@@ -64,10 +64,10 @@ AssetBytes Wav(double seconds, double hz) {
     return b;
 }
 
-AssetBytes Ogg(double seconds, double hz, double amplitude) {
+AssetBytes Ogg(double seconds, double hz, double amplitude, int rate, int channels) {
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 2, kRate, 0.1f) != 0) return {};
+    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.1f) != 0) return {};
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_dsp_state vd;
@@ -90,7 +90,7 @@ AssetBytes Ogg(double seconds, double hz, double amplitude) {
     ogg_stream_packetin(&os, &codebooks);
     while (ogg_stream_flush(&os, &page) != 0) write_page();
 
-    const long frames = static_cast<long>(seconds * kRate);
+    const long frames = static_cast<long>(seconds * rate);
     constexpr long kBlock = 1024;
     ogg_packet packet;
     for (long done = 0;;) {
@@ -99,8 +99,8 @@ AssetBytes Ogg(double seconds, double hz, double amplitude) {
             float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
             for (long i = 0; i < n; ++i) {
                 const float v = static_cast<float>(
-                    amplitude * std::sin(2 * std::numbers::pi * hz * (done + i) / kRate));
-                buffer[0][i] = buffer[1][i] = v;
+                    amplitude * std::sin(2 * std::numbers::pi * hz * (done + i) / rate));
+                for (int c = 0; c < channels; ++c) buffer[c][i] = v;
             }
             vorbis_analysis_wrote(&vd, static_cast<int>(n));
             done += n;

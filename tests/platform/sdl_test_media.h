@@ -18,8 +18,9 @@ AssetBytes Png(int w, int h, const std::function<uint32_t(int x, int y)>& argb);
 AssetBytes SolidPng(int w, int h, uint32_t argb);
 // A mono 16-bit WAV tone.
 AssetBytes Wav(double seconds, double hz);
-// A stereo Ogg Vorbis tone; amplitude 0 gives silence.
-AssetBytes Ogg(double seconds, double hz, double amplitude = 0.5);
+// An Ogg Vorbis tone, stereo at 44.1 kHz unless told; amplitude 0 gives silence.
+AssetBytes Ogg(double seconds, double hz, double amplitude = 0.5, int rate = 44100,
+               int channels = 2);
 
 class MemorySource final : public AssetSource {
   public:

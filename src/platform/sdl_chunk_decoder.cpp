@@ -1,0 +1,127 @@
+#include "sdl_chunk_decoder.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kDecodeBytes = 1 << 14;
+
+struct Cursor {
+    AssetBytes bytes;
+    size_t pos = 0;
+};
+
+size_t ReadBytes(void* out, size_t size, size_t count, void* source) {
+    auto* c = static_cast<Cursor*>(source);
+    if (size == 0) return 0;
+    const size_t n = std::min(count, (c->bytes.size() - c->pos) / size);
+    std::memcpy(out, c->bytes.data() + c->pos, n * size);
+    c->pos += n * size;
+    return n;
+}
+
+int SeekBytes(void* source, ogg_int64_t offset, int whence) {
+    auto* c = static_cast<Cursor*>(source);
+    const auto size = static_cast<ogg_int64_t>(c->bytes.size());
+    const ogg_int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? static_cast<ogg_int64_t>(c->pos)
+                                                  : size;
+    const ogg_int64_t to = base + offset;
+    if (to < 0 || to > size) return -1;
+    c->pos = static_cast<size_t>(to);
+    return 0;
+}
+
+long TellBytes(void* source) {
+    return static_cast<long>(static_cast<Cursor*>(source)->pos);
+}
+
+}  // namespace
+
+struct ChunkDecoder::Job {
+    Cursor cursor;
+    OggVorbis_File file{};
+    PcmFormat device;
+    ~Job() { ov_clear(&file); }
+};
+
+bool IsOggVorbis(const AssetBytes& bytes) {
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
+}
+
+std::unique_ptr<ChunkDecoder> ChunkDecoder::Open(AssetBytes bytes, PcmFormat device) {
+    if (!IsOggVorbis(bytes)) return nullptr;
+    auto job = std::make_unique<Job>();
+    job->cursor.bytes = std::move(bytes);
+    job->device = device;
+    // The headers are read here, so a broken file fails the load at once as it always did.
+    const ov_callbacks io{ReadBytes, SeekBytes, nullptr, TellBytes};
+    // On failure libvorbisfile has cleared the file already; clearing it again is harmless.
+    if (ov_open_callbacks(&job->cursor, &job->file, nullptr, 0, io) != 0) return nullptr;
+    std::unique_ptr<ChunkDecoder> decoder(new ChunkDecoder(std::move(job)));
+    decoder->seconds_ = std::max(0.0, ov_time_total(&decoder->job_->file, -1));
+    return decoder;
+}
+
+void ChunkDecoder::Decode() {
+    if (job_ && !worker_.joinable()) Run();
+}
+
+void ChunkDecoder::StartWorker() {
+    if (job_ && !worker_.joinable()) worker_ = std::thread(&ChunkDecoder::Run, this);
+}
+
+ChunkDecoder::ChunkDecoder(std::unique_ptr<Job> job) : job_(std::move(job)) {}
+
+ChunkDecoder::~ChunkDecoder() {
+    cancel_ = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+std::vector<Uint8> ChunkDecoder::TakeSamples() {
+    if (worker_.joinable()) worker_.join();
+    return std::move(samples_);
+}
+
+void ChunkDecoder::Run() {
+    const vorbis_info* info = ov_info(&job_->file, -1);
+    SDL_AudioStream* convert = nullptr;
+    const bool as_decoded = info->rate == job_->device.rate &&
+                            info->channels == job_->device.channels &&
+                            job_->device.format == AUDIO_S16SYS;
+    if (!as_decoded) {
+        convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(info->channels),
+                                     static_cast<int>(info->rate), job_->device.format,
+                                     static_cast<Uint8>(job_->device.channels), job_->device.rate);
+    }
+    std::vector<Uint8> pcm;
+    // The whole track at once, guessed from its length; a wrong guess only costs a regrowth.
+    const ogg_int64_t frames = ov_pcm_total(&job_->file, -1);
+    if (frames > 0 && !convert) pcm.reserve(static_cast<size_t>(frames) * info->channels * 2);
+    std::vector<char> block(kDecodeBytes);
+    bool ok = as_decoded || convert;
+    while (ok && !cancel_.load(std::memory_order_relaxed)) {
+        int section = 0;
+        const long n = ov_read(&job_->file, block.data(), kDecodeBytes,
+                               SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
+        if (n == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
+        if (n <= 0) break;           // the end, or damage: what came before it still plays
+        if (convert)
+            ok = SDL_AudioStreamPut(convert, block.data(), static_cast<int>(n)) == 0;
+        else
+            pcm.insert(pcm.end(), block.begin(), block.begin() + n);
+    }
+    if (ok && convert && !cancel_) {
+        SDL_AudioStreamFlush(convert);
+        pcm.resize(static_cast<size_t>(SDL_AudioStreamAvailable(convert)));
+        const int got = SDL_AudioStreamGet(convert, pcm.data(), static_cast<int>(pcm.size()));
+        pcm.resize(static_cast<size_t>(std::max(got, 0)));
+    }
+    if (convert) SDL_FreeAudioStream(convert);
+    job_.reset();  // the compressed bytes are not needed any more
+    if (ok && !cancel_) samples_ = std::move(pcm);
+    done_.store(true, std::memory_order_release);
+}
