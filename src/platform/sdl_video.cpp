@@ -10,6 +10,10 @@
 namespace {
 
 constexpr int kMaxRadius = 1 << 14;
+// Stretched pictures kept for the software renderer, at most this many pixels in all.
+constexpr long kMaxStretchedPixels = 4 << 20;
+
+bool g_shortcuts = true;
 
 // Images come through the asset seam, never straight from the file system.
 SDL_Surface* LoadSurface(const std::string& path) {
@@ -19,21 +23,27 @@ SDL_Surface* LoadSurface(const std::string& path) {
     return rw ? IMG_Load_RW(rw, 1) : nullptr;
 }
 
-// Whether any pixel is less than opaque. Pictures saved with an alpha channel they never use
-// become plain copies, which the software renderer does far faster than blends.
-bool AnyAlpha(SDL_Surface* s) {
-    if (!SDL_ISPIXELFORMAT_ALPHA(s->format->format) && !s->format->palette && !SDL_HasColorKey(s))
-        return false;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!argb) return true;
-    bool any = false;
-    for (int y = 0; y < argb->h && !any; ++y) {
+bool MayHaveAlpha(SDL_Surface* s) {
+    return SDL_ISPIXELFORMAT_ALPHA(s->format->format) || s->format->palette || SDL_HasColorKey(s);
+}
+
+// Whether any pixel of an ARGB8888 surface is less than opaque.
+bool AnyAlpha(SDL_Surface* argb) {
+    for (int y = 0; y < argb->h; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
                                                           y * argb->pitch);
-        for (int x = 0; x < argb->w && !any; ++x) any = (row[x] >> 24) != 255;
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] >> 24) != 255) return true;
     }
-    SDL_FreeSurface(argb);
-    return any;
+    return false;
+}
+
+// Replaces *s by its copy in another format; keeps it when the copy cannot be made.
+void Convert(SDL_Surface** s, Uint32 format) {
+    if (SDL_Surface* copy = SDL_ConvertSurfaceFormat(*s, format, 0)) {
+        SDL_FreeSurface(*s);
+        *s = copy;
+    }
 }
 
 // Vsync only keeps a 60 Hz display from tearing; the pacer keeps the time either way.
@@ -49,6 +59,10 @@ Uint8 Scale(unsigned channel, int by) {
 }
 
 }  // namespace
+
+void SetSdlVideoShortcuts(bool on) {
+    g_shortcuts = on;
+}
 
 bool SdlVideo::Open(const KitSettings& settings) {
     // Smooth when the window is resized and in stretched draws; 1:1 copies stay exact.
@@ -76,6 +90,9 @@ bool SdlVideo::Open(const KitSettings& settings) {
         window_ = nullptr;
         return false;
     }
+    SDL_RendererInfo info;
+    software_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
     // Letterboxed: the picture keeps its aspect in a resized window.
     if (settings.scale_on_resize)
         SDL_RenderSetLogicalSize(renderer_, settings.width, settings.height);
@@ -87,8 +104,11 @@ bool SdlVideo::Open(const KitSettings& settings) {
 }
 
 void SdlVideo::Close() {
-    for (Texture& t : textures_)
+    DropStretched();
+    for (Texture& t : textures_) {
         if (t.texture) SDL_DestroyTexture(t.texture);
+        if (t.opaque) SDL_DestroyTexture(t.opaque);
+    }
     textures_.clear();
     images_.clear();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -125,9 +145,12 @@ void SdlVideo::Present() {
 
 void SdlVideo::RebuildTextures(bool device_lost) {
     if (!renderer_) return;
+    DropStretched();
     for (Texture& t : textures_) {
         if (!t.target && !device_lost) continue;
         if (t.texture) SDL_DestroyTexture(t.texture);
+        if (t.opaque) SDL_DestroyTexture(t.opaque);
+        t.opaque = nullptr;  // the pieces fall back on the texture itself
         t.texture = t.target ? CreateTarget(t.w, t.h, t.alpha) : LoadTexture(t.path, &t.alpha);
     }
     const int target = target_;
@@ -150,17 +173,25 @@ SDL_Texture* SdlVideo::CreateTarget(int w, int h, bool alpha) {
     return t;
 }
 
-SDL_Texture* SdlVideo::LoadTexture(const std::string& path, bool* alpha) {
+SDL_Texture* SdlVideo::LoadTexture(const std::string& path, bool* alpha, SDL_Surface** argb) {
     SDL_Surface* surface = LoadSurface(path);
     if (!surface) return nullptr;
-    *alpha = AnyAlpha(surface);
-    if (!*alpha && SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) {
-        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
-        if (rgb) std::swap(surface, rgb);
-        SDL_FreeSurface(rgb);
+    // The texture keeps the picture's own format: SDL blends ARGB and ABGR with different
+    // rounding, and the picture must not change.
+    SDL_Surface* copy = nullptr;
+    *alpha = false;
+    if (MayHaveAlpha(surface)) {
+        copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        *alpha = !copy || AnyAlpha(copy);
     }
+    // Pictures saved with an alpha channel they never use become plain copies, which the
+    // software renderer does far faster than blends.
+    if (!*alpha && SDL_ISPIXELFORMAT_ALPHA(surface->format->format))
+        Convert(&surface, SDL_PIXELFORMAT_RGB888);
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
+    if (t && argb && *alpha && software_ && g_shortcuts) std::swap(*argb, copy);
+    SDL_FreeSurface(copy);
     return t;
 }
 
@@ -169,16 +200,45 @@ int SdlVideo::AddTexture(Texture t) {
     return static_cast<int>(textures_.size()) - 1;
 }
 
+int SdlVideo::AddImage(int texture, const SDL_Rect& src, const SDL_Surface* argb) {
+    Image im;
+    im.texture = texture;
+    im.src = src;
+    if (argb) {
+        im.cut = true;
+        im.pieces = CutIntoPieces(*argb, src);
+    }
+    images_.push_back(std::move(im));
+    return static_cast<int>(images_.size()) - 1;
+}
+
+void SdlVideo::AddOpaqueCopy(int texture, SDL_Surface* argb) {
+    if (!argb) return;
+    const bool any = std::any_of(images_.begin(), images_.end(), [&](const Image& im) {
+        return im.texture == texture &&
+               std::any_of(im.pieces.begin(), im.pieces.end(), [](auto& p) { return p.opaque; });
+    });
+    if (any) {
+        Convert(&argb, SDL_PIXELFORMAT_RGB888);
+        textures_[static_cast<size_t>(texture)].opaque =
+            SDL_CreateTextureFromSurface(renderer_, argb);
+    }
+    SDL_FreeSurface(argb);
+}
+
 int SdlVideo::LoadImage(const std::string& path) {
     if (!renderer_) return -1;
     Texture t;
     t.path = path;
-    t.texture = LoadTexture(path, &t.alpha);
+    SDL_Surface* argb = nullptr;
+    t.texture = LoadTexture(path, &t.alpha, &argb);
     if (!t.texture) return -1;
     SDL_QueryTexture(t.texture, nullptr, nullptr, &t.w, &t.h);
     const SDL_Rect whole{0, 0, t.w, t.h};
-    images_.push_back({AddTexture(std::move(t)), whole});
-    return static_cast<int>(images_.size()) - 1;
+    const int texture = AddTexture(std::move(t));
+    const int image = AddImage(texture, whole, argb);
+    AddOpaqueCopy(texture, argb);
+    return image;
 }
 
 int SdlVideo::LoadImageGrid(const std::string& path, int count, int columns, int rows, int cell_w,
@@ -188,20 +248,22 @@ int SdlVideo::LoadImageGrid(const std::string& path, int count, int columns, int
         return -1;
     Texture t;
     t.path = path;
-    t.texture = LoadTexture(path, &t.alpha);
+    SDL_Surface* argb = nullptr;
+    t.texture = LoadTexture(path, &t.alpha, &argb);
     if (!t.texture) return -1;
     SDL_QueryTexture(t.texture, nullptr, nullptr, &t.w, &t.h);
     if (columns * cell_w > t.w || rows * cell_h > t.h) {
         SDL_DestroyTexture(t.texture);
+        SDL_FreeSurface(argb);
         return -1;
     }
     // Cells share the one texture: a cell is only a source rectangle.
     const int texture = AddTexture(std::move(t));
     for (int i = 0; i < count; ++i) {
         const SDL_Rect src{(i % columns) * cell_w, (i / columns) * cell_h, cell_w, cell_h};
-        images_.push_back({texture, src});
-        handles[i] = static_cast<int>(images_.size()) - 1;
+        handles[i] = AddImage(texture, src, argb);
     }
+    AddOpaqueCopy(texture, argb);
     return 0;
 }
 
@@ -214,8 +276,7 @@ int SdlVideo::MakeOffscreenImage(int width, int height, bool alpha) {
     t.h = height;
     t.texture = CreateTarget(width, height, alpha);
     if (!t.texture) return -1;
-    images_.push_back({AddTexture(std::move(t)), SDL_Rect{0, 0, width, height}});
-    return static_cast<int>(images_.size()) - 1;
+    return AddImage(AddTexture(std::move(t)), SDL_Rect{0, 0, width, height}, nullptr);
 }
 
 const SdlVideo::Image* SdlVideo::Find(int image) const {
@@ -225,17 +286,68 @@ const SdlVideo::Image* SdlVideo::Find(int image) const {
 
 SDL_Texture* SdlVideo::Prepare(const Image& image, bool transparent) {
     SDL_Texture* t = textures_[image.texture].texture;
-    if (!t) return nullptr;
     // An opaque draw copies every pixel, alpha 0 or not, unless a blend asks for see-through.
     // A picture with no alpha is copied either way: blending it would change nothing and costs
     // the software renderer thirty times as much.
-    const bool faded = blend_alpha_ && opacity_ < 255;
-    const bool see_through = (transparent && textures_[image.texture].alpha) || faded;
+    if (t) Modulate(t, (transparent && textures_[image.texture].alpha) || Faded());
+    return t;
+}
+
+void SdlVideo::Modulate(SDL_Texture* t, bool see_through) {
     SDL_SetTextureBlendMode(t, see_through ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(t, static_cast<Uint8>(blend_alpha_ ? opacity_ : 255));
     SDL_SetTextureColorMod(t, static_cast<Uint8>(bright_[0]), static_cast<Uint8>(bright_[1]),
                            static_cast<Uint8>(bright_[2]));
+}
+
+SDL_Texture* SdlVideo::StretchedTexture(int image, int w, int h) {
+    for (Stretched& s : stretched_)
+        if (s.image == image && s.w == w && s.h == h) {
+            s.last_use = ++stretch_uses_;
+            return s.texture;
+        }
+    if (static_cast<long>(w) * h > kMaxStretchedPixels) return nullptr;
+    // Room for it: the least recently used go first.
+    auto pixels = [this] {
+        long n = 0;
+        for (const Stretched& s : stretched_) n += static_cast<long>(s.w) * s.h;
+        return n;
+    };
+    while (!stretched_.empty() && pixels() + static_cast<long>(w) * h > kMaxStretchedPixels) {
+        auto oldest = std::min_element(
+            stretched_.begin(), stretched_.end(),
+            [](const Stretched& a, const Stretched& b) { return a.last_use < b.last_use; });
+        SDL_DestroyTexture(oldest->texture);
+        stretched_.erase(oldest);
+    }
+    // Stretched as the renderer stretches before it blends: into the picture's own format,
+    // nothing modulated or blended.
+    const Image& im = images_[static_cast<size_t>(image)];
+    SDL_Texture* source = textures_[im.texture].texture;
+    Uint32 format = 0;
+    SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, t);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(source, 255);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    const SDL_Rect whole{0, 0, w, h};
+    SDL_RenderCopy(renderer_, source, &im.src, &whole);
+    SDL_SetRenderTarget(renderer_, previous);
+    stretched_.push_back({image, w, h, t, ++stretch_uses_});
     return t;
+}
+
+void SdlVideo::DropStretched() {
+    for (const Stretched& s : stretched_) SDL_DestroyTexture(s.texture);
+    stretched_.clear();
+}
+
+bool SdlVideo::TargetHasAlpha() const {
+    const Image* im = target_ == kBackBuffer ? nullptr : Find(target_);
+    return im && textures_[im->texture].alpha;
 }
 
 bool SdlVideo::IsCurrentTarget(const Image& image) const {
@@ -243,13 +355,51 @@ bool SdlVideo::IsCurrentTarget(const Image& image) const {
     return t && t == SDL_GetRenderTarget(renderer_);
 }
 
+bool SdlVideo::Shortcuts(SDL_Rect* view) const {
+    if (!g_shortcuts || !software_) return false;
+    // Under a scale (a resized window) pieces would be scaled apart; draw as asked.
+    float sx = 0, sy = 0;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    if (sx != 1.0f || sy != 1.0f) return false;
+    SDL_RenderGetViewport(renderer_, view);
+    return true;
+}
+
+bool SdlVideo::Unseen(const SDL_Rect& dst, const SDL_Rect& view) const {
+    // Alpha 0 under the alpha blend leaves every pixel as it was.
+    if (blend_alpha_ && opacity_ == 0) return true;
+    return dst.x >= view.w || dst.y >= view.h || dst.x + dst.w <= 0 || dst.y + dst.h <= 0;
+}
+
 void SdlVideo::DrawImage(int x, int y, int image, bool transparent) {
     const Image* im = renderer_ ? Find(image) : nullptr;
     // An image drawn onto itself has no defined result; skip it.
     if (!im || IsCurrentTarget(*im)) return;
-    if (SDL_Texture* t = Prepare(*im, transparent)) {
-        const SDL_Rect dst{x, y, im->src.w, im->src.h};
+    const SDL_Rect dst{x, y, im->src.w, im->src.h};
+    SDL_Rect view;
+    const bool shortcuts = Shortcuts(&view);
+    if (shortcuts && Unseen(dst, view)) return;
+    SDL_Texture* t = Prepare(*im, transparent);
+    if (!t) return;
+    if (shortcuts && im->cut && (transparent || Faded()))
+        DrawPieces(*im, t, x, y, view);
+    else
         SDL_RenderCopy(renderer_, t, &im->src, &dst);
+}
+
+void SdlVideo::DrawPieces(const Image& image, SDL_Texture* t, int x, int y, const SDL_Rect& view) {
+    // Blending an opaque pixel gives the picture's own pixel; see-through ones change nothing.
+    const bool faded = Faded();
+    SDL_Texture* copy = textures_[image.texture].opaque;
+    if (!copy || TargetHasAlpha()) copy = t;
+    if (copy != t) Modulate(copy, false);
+    for (const Piece& p : image.pieces) {
+        const SDL_Rect dst{x + p.src.x - image.src.x, y + p.src.y - image.src.y, p.src.w, p.src.h};
+        if (Unseen(dst, view)) continue;
+        const bool copied = p.opaque && !faded;
+        if (copy == t)
+            SDL_SetTextureBlendMode(t, copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(renderer_, copied ? copy : t, &p.src, &dst);
     }
 }
 
@@ -257,6 +407,19 @@ void SdlVideo::DrawImageStretched(float x1, float y1, float x2, float y2, int im
                                   bool transparent) {
     const Image* im = renderer_ ? Find(image) : nullptr;
     if (!im || IsCurrentTarget(*im)) return;
+    SDL_Rect view;
+    if (Shortcuts(&view) && x1 <= x2 && y1 <= y2) {
+        // The software renderer keeps whole pixels, cut the way it cuts them.
+        const SDL_Rect dst{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1),
+                           static_cast<int>(y2 - y1)};
+        if (Unseen(dst, view) || dst.w <= 0 || dst.h <= 0) return;
+        if (SDL_Texture* kept = StretchedTexture(image, dst.w, dst.h)) {
+            Modulate(kept, (transparent && textures_[im->texture].alpha) || Faded());
+            const SDL_FRect at{x1, y1, static_cast<float>(dst.w), static_cast<float>(dst.h)};
+            SDL_RenderCopyF(renderer_, kept, nullptr, &at);
+            return;
+        }
+    }
     SDL_Texture* t = Prepare(*im, transparent);
     if (!t) return;
     // Corners given the wrong way round mirror the picture.
@@ -340,9 +503,6 @@ void SdlVideo::SetBrightness(int r, int g, int b) {
 
 void SdlVideo::DrawTransparentTexture(SDL_Texture* texture, const SDL_Rect& dst) {
     if (!renderer_ || !texture) return;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(blend_alpha_ ? opacity_ : 255));
-    SDL_SetTextureColorMod(texture, static_cast<Uint8>(bright_[0]), static_cast<Uint8>(bright_[1]),
-                           static_cast<Uint8>(bright_[2]));
+    Modulate(texture, true);
     SDL_RenderCopy(renderer_, texture, nullptr, &dst);
 }

@@ -8,9 +8,15 @@
 #include <vector>
 
 #include "backend.h"
+#include "sdl_pieces.h"
+
+// Shortcuts the software renderer takes without changing a pixel: draws that cannot touch the
+// target are skipped, pictures are drawn piece by piece, stretched pictures are stretched once
+// and kept. On by default; tests switch them off (before loading) to compare the pictures.
+void SetSdlVideoShortcuts(bool on);
 
 class SdlVideo {
-  public:
+public:
     // False when no window or renderer can be had; every later call then does nothing.
     bool Open(const KitSettings& settings);
     void Close();
@@ -38,32 +44,61 @@ class SdlVideo {
     // Copies a texture with its own alpha under the current blend and brightness (text).
     void DrawTransparentTexture(SDL_Texture* texture, const SDL_Rect& dst);
 
-  private:
+private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         std::string path;  // where a lost texture is read again; empty for render targets
         int w = 0, h = 0;
         bool target = false;
         bool alpha = false;
+        // Its pixels as XRGB for the opaque pieces: onto a target without alpha that is a plain
+        // row copy, where from ARGB SDL converts pixel by pixel.
+        SDL_Texture* opaque = nullptr;
     };
     struct Image {
-        int texture;
-        SDL_Rect src;
+        int texture = -1;
+        SDL_Rect src{};
+        bool cut = false;  // pieces hold the image; otherwise it is drawn whole
+        std::vector<Piece> pieces;
+    };
+    // A picture stretched to w x h once, for the software renderer, which would stretch it
+    // again on every draw.
+    struct Stretched {
+        int image, w, h;
+        SDL_Texture* texture;
+        unsigned last_use;
     };
 
     SDL_Texture* CreateTarget(int w, int h, bool alpha);
-    SDL_Texture* LoadTexture(const std::string& path, bool* alpha);
+    SDL_Texture* LoadTexture(const std::string& path, bool* alpha, SDL_Surface** argb = nullptr);
     int AddTexture(Texture t);
+    // argb: the texture's pixels when the image is to be cut into pieces.
+    int AddImage(int texture, const SDL_Rect& src, const SDL_Surface* argb);
+    // Makes the texture's XRGB copy when one of its images has an opaque piece.
+    void AddOpaqueCopy(int texture, SDL_Surface* argb);
+    bool TargetHasAlpha() const;
     const Image* Find(int image) const;
     bool IsCurrentTarget(const Image& image) const;
     // Sets the texture's blend mode and modulation for one copy.
     SDL_Texture* Prepare(const Image& image, bool transparent);
+    void Modulate(SDL_Texture* t, bool see_through);
+    bool Faded() const { return blend_alpha_ && opacity_ < 255; }
+    // Whether the shortcuts may be taken now, and then the target's size in draw coordinates.
+    bool Shortcuts(SDL_Rect* view) const;
+    // Whether a draw under the current blend and brightness can change no pixel at all.
+    bool Unseen(const SDL_Rect& dst, const SDL_Rect& view) const;
+    void DrawPieces(const Image& image, SDL_Texture* t, int x, int y, const SDL_Rect& view);
+    SDL_Texture* StretchedTexture(int image, int w, int h);
+    void DropStretched();
     void SetShapeColour(unsigned colour);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::vector<Texture> textures_;
     std::vector<Image> images_;
+    std::vector<Stretched> stretched_;
+    unsigned stretch_uses_ = 0;
+    bool software_ = false;
     int target_ = kBackBuffer;
     bool blend_alpha_ = false;
     int opacity_ = 255;

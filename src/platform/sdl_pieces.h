@@ -1,0 +1,18 @@
+// A picture cut by how much it covers: pieces fully see-through are left out, fully opaque ones
+// can be copied without blending, the rest are blended. The software renderer blends a pixel
+// many times slower than it copies one, and most pictures here are mostly one or the other.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <vector>
+
+struct Piece {
+    SDL_Rect src;  // in the picture's texture
+    bool opaque;   // every pixel has alpha 255
+};
+
+// The pieces of the rectangle `area` of an ARGB8888 surface, rows of runs merged into bands.
+// A picture that would need more than a handful of pieces comes back as one piece: the box
+// around everything that is not see-through. An entirely see-through area has no pieces.
+std::vector<Piece> CutIntoPieces(const SDL_Surface& argb, const SDL_Rect& area);
