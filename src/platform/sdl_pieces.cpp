@@ -7,7 +7,11 @@ namespace {
 // Shorter see-through or opaque runs are blended with their neighbours: a piece costs a draw
 // call, which is worth it only for a good stretch of skipped or copied pixels.
 constexpr int kMinRun = 16;
-constexpr size_t kMaxPieces = 16;
+// Rows alike merge into bands; pictures whose rows all differ (a round patch) are cut in strips
+// of this many rows instead, at the price of blending where the strip's rows differ.
+constexpr int kStripRows = 16;
+constexpr size_t kMaxBands = 16;
+constexpr size_t kMaxStripPieces = 256;
 
 enum class Cover { clear, opaque, mixed };
 
@@ -29,19 +33,25 @@ void Append(std::vector<Run>& runs, Run r) {
         runs.push_back(r);
 }
 
-std::vector<Run> RowRuns(const Uint32* row, int x0, int x1) {
+const Uint32* Row(const SDL_Surface& s, int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+}
+
+// The runs of rows y0..y1: a column is clear or opaque only where it is in every row.
+std::vector<Run> StripRuns(const SDL_Surface& s, int y0, int y1, int x0, int x1) {
     std::vector<Run> exact;
-    for (int x = x0; x < x1; ++x) Append(exact, {x, x + 1, CoverOf(row[x])});
+    for (int x = x0; x < x1; ++x) {
+        Cover c = CoverOf(Row(s, y0)[x]);
+        for (int y = y0 + 1; y < y1 && c != Cover::mixed; ++y)
+            if (CoverOf(Row(s, y)[x]) != c) c = Cover::mixed;
+        Append(exact, {x, x + 1, c});
+    }
     std::vector<Run> runs;
     for (Run r : exact) {
         if (r.x1 - r.x0 < kMinRun) r.cover = Cover::mixed;
         Append(runs, r);
     }
     return runs;
-}
-
-const Uint32* Row(const SDL_Surface& s, int y) {
-    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
 }
 
 std::vector<Piece> BoundingPiece(const SDL_Surface& s, const SDL_Rect& area) {
@@ -58,9 +68,8 @@ std::vector<Piece> BoundingPiece(const SDL_Surface& s, const SDL_Rect& area) {
     return {{{x0, y0, x1 - x0, y1 - y0}, false}};
 }
 
-}  // namespace
-
-std::vector<Piece> CutIntoPieces(const SDL_Surface& argb, const SDL_Rect& area) {
+// Strips of `rows` rows, alike neighbours merged into bands.
+std::vector<Piece> Cut(const SDL_Surface& argb, const SDL_Rect& area, int rows) {
     std::vector<Piece> pieces;
     std::vector<Run> band;
     int band_y = area.y;
@@ -70,13 +79,24 @@ std::vector<Piece> CutIntoPieces(const SDL_Surface& argb, const SDL_Rect& area) 
                 pieces.push_back(
                     {{r.x0, band_y, r.x1 - r.x0, y_end - band_y}, r.cover == Cover::opaque});
     };
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        std::vector<Run> runs = RowRuns(Row(argb, y), area.x, area.x + area.w);
+    const int end = area.y + area.h;
+    for (int y = area.y; y < end; y += rows) {
+        std::vector<Run> runs =
+            StripRuns(argb, y, std::min(y + rows, end), area.x, area.x + area.w);
         if (y > area.y && runs == band) continue;
         close_band(y);
         band = std::move(runs);
         band_y = y;
     }
-    close_band(area.y + area.h);
-    return pieces.size() <= kMaxPieces ? pieces : BoundingPiece(argb, area);
+    close_band(end);
+    return pieces;
+}
+
+}  // namespace
+
+std::vector<Piece> CutIntoPieces(const SDL_Surface& argb, const SDL_Rect& area) {
+    std::vector<Piece> pieces = Cut(argb, area, 1);
+    if (pieces.size() <= kMaxBands) return pieces;
+    pieces = Cut(argb, area, kStripRows);
+    return pieces.size() <= kMaxStripPieces ? pieces : BoundingPiece(argb, area);
 }

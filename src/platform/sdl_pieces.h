@@ -12,7 +12,8 @@ struct Piece {
     bool opaque;   // every pixel has alpha 255
 };
 
-// The pieces of the rectangle `area` of an ARGB8888 surface, rows of runs merged into bands.
-// A picture that would need more than a handful of pieces comes back as one piece: the box
-// around everything that is not see-through. An entirely see-through area has no pieces.
+// The pieces of the rectangle `area` of an ARGB8888 surface: rows of runs, alike rows merged
+// into bands. A picture whose rows mostly differ is cut in strips of 16 rows; one that would
+// still need hundreds of pieces comes back as one piece, the box around everything that is not
+// see-through. An entirely see-through area has no pieces.
 std::vector<Piece> CutIntoPieces(const SDL_Surface& argb, const SDL_Rect& area);

@@ -300,11 +300,11 @@ void SdlVideo::Modulate(SDL_Texture* t, bool see_through) {
                            static_cast<Uint8>(bright_[2]));
 }
 
-SDL_Texture* SdlVideo::StretchedTexture(int image, int w, int h) {
+const SdlVideo::Stretched* SdlVideo::StretchedImage(int image, int w, int h) {
     for (Stretched& s : stretched_)
         if (s.image == image && s.w == w && s.h == h) {
             s.last_use = ++stretch_uses_;
-            return s.texture;
+            return &s;
         }
     if (static_cast<long>(w) * h > kMaxStretchedPixels) return nullptr;
     // Room for it: the least recently used go first.
@@ -318,6 +318,7 @@ SDL_Texture* SdlVideo::StretchedTexture(int image, int w, int h) {
             stretched_.begin(), stretched_.end(),
             [](const Stretched& a, const Stretched& b) { return a.last_use < b.last_use; });
         SDL_DestroyTexture(oldest->texture);
+        if (oldest->opaque) SDL_DestroyTexture(oldest->opaque);
         stretched_.erase(oldest);
     }
     // Stretched as the renderer stretches before it blends: into the picture's own format,
@@ -327,7 +328,12 @@ SDL_Texture* SdlVideo::StretchedTexture(int image, int w, int h) {
     Uint32 format = 0;
     SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr);
     SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!t) return nullptr;
+    SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!t || !argb) {
+        if (t) SDL_DestroyTexture(t);
+        SDL_FreeSurface(argb);
+        return nullptr;
+    }
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, t);
     SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
@@ -335,13 +341,27 @@ SDL_Texture* SdlVideo::StretchedTexture(int image, int w, int h) {
     SDL_SetTextureColorMod(source, 255, 255, 255);
     const SDL_Rect whole{0, 0, w, h};
     SDL_RenderCopy(renderer_, source, &im.src, &whole);
+    // Cut like a loaded picture.
+    Stretched kept{image, w, h, t, ++stretch_uses_, {{whole, false}}, nullptr};
+    if (SDL_RenderReadPixels(renderer_, nullptr, argb->format->format, argb->pixels, argb->pitch) ==
+        0) {
+        kept.pieces = CutIntoPieces(*argb, whole);
+        if (std::any_of(kept.pieces.begin(), kept.pieces.end(), [](auto& p) { return p.opaque; })) {
+            Convert(&argb, SDL_PIXELFORMAT_RGB888);
+            kept.opaque = SDL_CreateTextureFromSurface(renderer_, argb);
+        }
+    }
+    SDL_FreeSurface(argb);
     SDL_SetRenderTarget(renderer_, previous);
-    stretched_.push_back({image, w, h, t, ++stretch_uses_});
-    return t;
+    stretched_.push_back(std::move(kept));
+    return &stretched_.back();
 }
 
 void SdlVideo::DropStretched() {
-    for (const Stretched& s : stretched_) SDL_DestroyTexture(s.texture);
+    for (const Stretched& s : stretched_) {
+        SDL_DestroyTexture(s.texture);
+        if (s.opaque) SDL_DestroyTexture(s.opaque);
+    }
     stretched_.clear();
 }
 
@@ -382,19 +402,20 @@ void SdlVideo::DrawImage(int x, int y, int image, bool transparent) {
     SDL_Texture* t = Prepare(*im, transparent);
     if (!t) return;
     if (shortcuts && im->cut && (transparent || Faded()))
-        DrawPieces(*im, t, x, y, view);
+        DrawPieces(im->pieces, t, textures_[im->texture].opaque, x - im->src.x, y - im->src.y,
+                   view);
     else
         SDL_RenderCopy(renderer_, t, &im->src, &dst);
 }
 
-void SdlVideo::DrawPieces(const Image& image, SDL_Texture* t, int x, int y, const SDL_Rect& view) {
+void SdlVideo::DrawPieces(const std::vector<Piece>& pieces, SDL_Texture* t, SDL_Texture* opaque,
+                          int dx, int dy, const SDL_Rect& view) {
     // Blending an opaque pixel gives the picture's own pixel; see-through ones change nothing.
     const bool faded = Faded();
-    SDL_Texture* copy = textures_[image.texture].opaque;
-    if (!copy || TargetHasAlpha()) copy = t;
+    SDL_Texture* copy = opaque && !TargetHasAlpha() ? opaque : t;
     if (copy != t) Modulate(copy, false);
-    for (const Piece& p : image.pieces) {
-        const SDL_Rect dst{x + p.src.x - image.src.x, y + p.src.y - image.src.y, p.src.w, p.src.h};
+    for (const Piece& p : pieces) {
+        const SDL_Rect dst{p.src.x + dx, p.src.y + dy, p.src.w, p.src.h};
         if (Unseen(dst, view)) continue;
         const bool copied = p.opaque && !faded;
         if (copy == t)
@@ -413,10 +434,13 @@ void SdlVideo::DrawImageStretched(float x1, float y1, float x2, float y2, int im
         const SDL_Rect dst{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1),
                            static_cast<int>(y2 - y1)};
         if (Unseen(dst, view) || dst.w <= 0 || dst.h <= 0) return;
-        if (SDL_Texture* kept = StretchedTexture(image, dst.w, dst.h)) {
-            Modulate(kept, (transparent && textures_[im->texture].alpha) || Faded());
-            const SDL_FRect at{x1, y1, static_cast<float>(dst.w), static_cast<float>(dst.h)};
-            SDL_RenderCopyF(renderer_, kept, nullptr, &at);
+        if (const Stretched* kept = StretchedImage(image, dst.w, dst.h)) {
+            const bool see_through = (transparent && textures_[im->texture].alpha) || Faded();
+            Modulate(kept->texture, see_through);
+            if (see_through)
+                DrawPieces(kept->pieces, kept->texture, kept->opaque, dst.x, dst.y, view);
+            else
+                SDL_RenderCopy(renderer_, kept->texture, nullptr, &dst);
             return;
         }
     }

@@ -67,6 +67,8 @@ private:
         int image, w, h;
         SDL_Texture* texture;
         unsigned last_use;
+        std::vector<Piece> pieces;
+        SDL_Texture* opaque;  // as Texture::opaque
     };
 
     SDL_Texture* CreateTarget(int w, int h, bool alpha);
@@ -87,8 +89,10 @@ private:
     bool Shortcuts(SDL_Rect* view) const;
     // Whether a draw under the current blend and brightness can change no pixel at all.
     bool Unseen(const SDL_Rect& dst, const SDL_Rect& view) const;
-    void DrawPieces(const Image& image, SDL_Texture* t, int x, int y, const SDL_Rect& view);
-    SDL_Texture* StretchedTexture(int image, int w, int h);
+    // Pieces of t at their place moved by (dx, dy); opaque: t's XRGB copy, if it has one.
+    void DrawPieces(const std::vector<Piece>& pieces, SDL_Texture* t, SDL_Texture* opaque, int dx,
+                    int dy, const SDL_Rect& view);
+    const Stretched* StretchedImage(int image, int w, int h);
     void DropStretched();
     void SetShapeColour(unsigned colour);
 

@@ -202,41 +202,47 @@ TEST_P(CutIntoPiecesTest, GivesThePieces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, CutIntoPiecesTest,
-    ::testing::Values(CutCase{"Clear", 40, 30, [](int, int) { return Argb(0, 255, 255, 255); }, {}},
-                      CutCase{"Opaque",
-                              40,
-                              30,
-                              [](int, int) { return Argb(255, 1, 2, 3); },
-                              {{{0, 0, 40, 30}, true}}},
-                      // A window in an opaque frame: above, left, right, below.
-                      CutCase{"Window",
-                              100,
-                              60,
-                              [](int x, int y) {
-                                  return Argb(x >= 20 && x < 80 && y >= 10 && y < 50 ? 0 : 255, 9,
-                                              9, 9);
-                              },
-                              {{{0, 0, 100, 10}, true},
-                               {{0, 10, 20, 40}, true},
-                               {{80, 10, 20, 40}, true},
-                               {{0, 50, 100, 10}, true}}},
-                      // Short runs go to the blend; clear rows are left out.
-                      CutCase{"ClearMarginsAndShortRuns",
-                              40,
-                              30,
-                              [](int x, int y) {
-                                  return Argb(y < 5 || y >= 25 ? 0 : x < 4 ? 0 : 128, 1, 1, 1);
-                              },
-                              {{{0, 5, 40, 20}, false}}},
-                      // Too many pieces: one blended box around what shows.
-                      CutCase{"Scattered",
-                              200,
-                              200,
-                              [](int x, int y) {
-                                  return Argb((x / 20 + y / 20) % 2 && x > 10 && y > 30 ? 255 : 0,
-                                              1, 1, 1);
-                              },
-                              {{{11, 31, 189, 169}, false}}}),
+    ::testing::Values(
+        CutCase{"Clear", 40, 30, [](int, int) { return Argb(0, 255, 255, 255); }, {}},
+        CutCase{"Opaque",
+                40,
+                30,
+                [](int, int) { return Argb(255, 1, 2, 3); },
+                {{{0, 0, 40, 30}, true}}},
+        // A window in an opaque frame: above, left, right, below.
+        CutCase{"Window",
+                100,
+                60,
+                [](int x, int y) {
+                    return Argb(x >= 20 && x < 80 && y >= 10 && y < 50 ? 0 : 255, 9, 9, 9);
+                },
+                {{{0, 0, 100, 10}, true},
+                 {{0, 10, 20, 40}, true},
+                 {{80, 10, 20, 40}, true},
+                 {{0, 50, 100, 10}, true}}},
+        // Short runs go to the blend; clear rows are left out.
+        CutCase{"ClearMarginsAndShortRuns",
+                40,
+                30,
+                [](int x, int y) {
+                    return Argb(y < 5 || y >= 25 ? 0 : x < 4 ? 0 : 128, 1, 1, 1);
+                },
+                {{{0, 5, 40, 20}, false}}},
+        // Too many pieces: one blended box around what shows.
+        CutCase{"Scattered",
+                600,
+                600,
+                [](int x, int y) {
+                    return Argb(((x + 23 * (y / 16)) / 20) % 2 && x > 10 && y > 30 ? 255 : 0, 1, 1,
+                                1);
+                },
+                {{{11, 31, 589, 569}, false}}},
+        // Every row differs: strips of 16 rows, blended where their rows differ.
+        CutCase{"Diagonal",
+                64,
+                32,
+                [](int x, int y) { return Argb(x < 2 * y ? 255 : 0, 1, 1, 1); },
+                {{{0, 0, 30, 16}, false}, {{0, 16, 32, 16}, true}, {{32, 16, 32, 16}, false}}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
