@@ -5,44 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sdl_ogg_memory.h"
+
 namespace {
 
 constexpr int kDecodeBytes = 1 << 14;
 
-struct Cursor {
-    AssetBytes bytes;
-    size_t pos = 0;
-};
-
-size_t ReadBytes(void* out, size_t size, size_t count, void* source) {
-    auto* c = static_cast<Cursor*>(source);
-    if (size == 0) return 0;
-    const size_t n = std::min(count, (c->bytes.size() - c->pos) / size);
-    std::memcpy(out, c->bytes.data() + c->pos, n * size);
-    c->pos += n * size;
-    return n;
-}
-
-int SeekBytes(void* source, ogg_int64_t offset, int whence) {
-    auto* c = static_cast<Cursor*>(source);
-    const auto size = static_cast<ogg_int64_t>(c->bytes.size());
-    const ogg_int64_t base = whence == SEEK_SET   ? 0
-                             : whence == SEEK_CUR ? static_cast<ogg_int64_t>(c->pos)
-                                                  : size;
-    const ogg_int64_t to = base + offset;
-    if (to < 0 || to > size) return -1;
-    c->pos = static_cast<size_t>(to);
-    return 0;
-}
-
-long TellBytes(void* source) {
-    return static_cast<long>(static_cast<Cursor*>(source)->pos);
-}
-
 }  // namespace
 
 struct ChunkDecoder::Job {
-    Cursor cursor;
+    OggMemory cursor;
     OggVorbis_File file{};
     PcmFormat device;
     ~Job() { ov_clear(&file); }
@@ -55,12 +27,11 @@ bool IsOggVorbis(const AssetBytes& bytes) {
 std::unique_ptr<ChunkDecoder> ChunkDecoder::Open(AssetBytes bytes, PcmFormat device) {
     if (!IsOggVorbis(bytes)) return nullptr;
     auto job = std::make_unique<Job>();
-    job->cursor.bytes = std::move(bytes);
+    job->cursor.bytes = std::make_shared<const AssetBytes>(std::move(bytes));
     job->device = device;
     // The headers are read here, so a broken file fails the load at once as it always did.
-    const ov_callbacks io{ReadBytes, SeekBytes, nullptr, TellBytes};
     // On failure libvorbisfile has cleared the file already; clearing it again is harmless.
-    if (ov_open_callbacks(&job->cursor, &job->file, nullptr, 0, io) != 0) return nullptr;
+    if (OpenOggMemory(job->cursor, job->file) != 0) return nullptr;
     std::unique_ptr<ChunkDecoder> decoder(new ChunkDecoder(std::move(job)));
     decoder->seconds_ = std::max(0.0, ov_time_total(&decoder->job_->file, -1));
     return decoder;

@@ -10,32 +10,6 @@ namespace {
 constexpr int kDecodeBytes = 4096;
 constexpr size_t kBlockBytes = 1 << 16;
 
-// libvorbisfile reads the asset bytes in memory through these.
-size_t ReadBytes(void* out, size_t size, size_t count, void* source) {
-    auto* c = static_cast<MusicStreamCursor*>(source);
-    if (size == 0) return 0;
-    const size_t n = std::min(count, (c->bytes->size() - c->pos) / size);
-    std::memcpy(out, c->bytes->data() + c->pos, n * size);
-    c->pos += n * size;
-    return n;
-}
-
-int SeekBytes(void* source, ogg_int64_t offset, int whence) {
-    auto* c = static_cast<MusicStreamCursor*>(source);
-    const auto size = static_cast<ogg_int64_t>(c->bytes->size());
-    const ogg_int64_t base = whence == SEEK_SET   ? 0
-                             : whence == SEEK_CUR ? static_cast<ogg_int64_t>(c->pos)
-                                                  : size;
-    const ogg_int64_t to = base + offset;
-    if (to < 0 || to > size) return -1;
-    c->pos = static_cast<size_t>(to);
-    return 0;
-}
-
-long TellBytes(void* source) {
-    return static_cast<long>(static_cast<MusicStreamCursor*>(source)->pos);
-}
-
 }  // namespace
 
 MusicStream::~MusicStream() {
@@ -109,9 +83,7 @@ std::unique_ptr<MusicStream> StreamMixer::OpenStream(std::shared_ptr<const Asset
     if (!open_ || !bytes) return nullptr;
     std::unique_ptr<MusicStream> s(new MusicStream);
     s->cursor_.bytes = std::move(bytes);
-    // No close callback: the stream owns the bytes.
-    const ov_callbacks io{ReadBytes, SeekBytes, nullptr, TellBytes};
-    if (ov_open_callbacks(&s->cursor_, &s->file_, nullptr, 0, io) != 0) return nullptr;
+    if (OpenOggMemory(s->cursor_, s->file_) != 0) return nullptr;
     s->file_open_ = true;
     const vorbis_info* info = ov_info(&s->file_, -1);
     if (!info || info->channels <= 0 || info->channels > 8) return nullptr;

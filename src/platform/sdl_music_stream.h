@@ -11,14 +11,9 @@
 #include <vector>
 
 #include "asset_source.h"
+#include "sdl_ogg_memory.h"
 
 class MusicStream;
-
-// What a decoder reads: an asset's bytes in memory.
-struct MusicStreamCursor {
-    std::shared_ptr<const AssetBytes> bytes;
-    size_t pos = 0;
-};
 
 // Owns the post-mix hook and the lock that the audio thread and the game share.
 class StreamMixer {
@@ -64,7 +59,7 @@ class MusicStream {
     // Decodes until `want` converted bytes are ready or the track has ended.
     void Fill(int want);
 
-    MusicStreamCursor cursor_;
+    OggMemory cursor_;
     OggVorbis_File file_{};
     bool file_open_ = false;
     SDL_AudioStream* convert_ = nullptr;  // the track's rate and layout to the device's
