@@ -47,7 +47,7 @@ BENCHMARK(DrawGameHeadless)->ArgName("crowded")->Arg(0)->Arg(1)->Unit(benchmark:
 // Keeps each result's CPU time (steadier than wall time on a shared machine) so that the ratios can
 // be printed after the table.
 class Reporter final : public benchmark::ConsoleReporter {
-  public:
+public:
     Reporter() : ConsoleReporter(OO_Tabular) {}  // plain text: bench/run.sh reads it
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)

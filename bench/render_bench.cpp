@@ -20,7 +20,7 @@ std::string g_title_from;
 
 // The generated title when the asset tools have made it, else a gradient of the same size.
 class BenchAssets final : public AssetSource {
-  public:
+public:
     std::optional<AssetBytes> Read(const std::string& path) const override {
         const std::filesystem::path staged = std::filesystem::path(FROSTMERE_BENCH_STAGING) / path;
         if (std::filesystem::exists(staged))
@@ -29,7 +29,7 @@ class BenchAssets final : public AssetSource {
         return MadeTitle();
     }
 
-  private:
+private:
     static AssetBytes MadeTitle() {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_ARGB8888);
         for (int y = 0; y < 600; ++y) {

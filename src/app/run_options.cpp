@@ -37,8 +37,8 @@ bool ParseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
                 error = arg + " needs a file";
                 return false;
             }
-            std::string& target = arg == "--keys"    ? options.keys_file
-                                  : arg == "--trace" ? options.trace_file
+            std::string& target = arg == "--keys"     ? options.keys_file
+                                  : arg == "--trace"  ? options.trace_file
                                   : arg == "--record" ? options.record_file
                                                       : options.replay_file;
             target = v;

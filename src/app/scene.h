@@ -5,5 +5,5 @@
 
 enum class Scene : int32_t { title = 0, how_to_play = 1, result = 2, game = 3 };
 
-extern Scene g_scene;          // written by EnterTitle, UpdateTitle and FinishGame only
+extern Scene g_scene;         // written by EnterTitle, UpdateTitle and FinishGame only
 extern int32_t g_high_score;  // never goes down within a run

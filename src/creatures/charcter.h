@@ -27,10 +27,10 @@ inline int FootprintAlpha(int32_t left) {
 
 // The parameters a class gives the shared trail rules.
 struct TrailStyle {
-    int32_t spacing_ms;          // a new print only when strictly more than this has passed
-    int32_t kind;                // footprint kind written into each print
-    const Cells* cells;          // the class's footprint image cells
-    const int* snow_sound;       // step sounds (handles read at play time); nullptr: silent
+    int32_t spacing_ms;     // a new print only when strictly more than this has passed
+    int32_t kind;           // footprint kind written into each print
+    const Cells* cells;     // the class's footprint image cells
+    const int* snow_sound;  // step sounds (handles read at play time); nullptr: silent
     const int* soil_sound;
     bool heard_anywhere = false;  // the player hears its own steps at any distance
 };

@@ -4,8 +4,8 @@
 
 namespace {
 // Chickens and rabbits share their step sounds.
-const TrailStyle kStyle{375, Chiken::kKind, &g_footprint_cells[Chiken::kKind],
-                        &g_animal_snow_sound, &g_animal_soil_sound};
+const TrailStyle kStyle{375, Chiken::kKind, &g_footprint_cells[Chiken::kKind], &g_animal_snow_sound,
+                        &g_animal_soil_sound};
 }  // namespace
 
 void Chiken::Update() {
@@ -21,4 +21,6 @@ void Chiken::Update() {
     LeaveTracks(kStyle, old_x, old_y);
 }
 
-void Chiken::DrawFootprints() { DrawTrail(*kStyle.cells); }
+void Chiken::DrawFootprints() {
+    DrawTrail(*kStyle.cells);
+}

@@ -1,7 +1,8 @@
 #include "creatures/deer.h"
 
 namespace {
-const TrailStyle kStyle{375, Deer::kKind, &g_footprint_cells[Deer::kKind], &g_animal_snow_l_sound, &g_animal_soil_l_sound};
+const TrailStyle kStyle{375, Deer::kKind, &g_footprint_cells[Deer::kKind], &g_animal_snow_l_sound,
+                        &g_animal_soil_l_sound};
 }  // namespace
 
 void Deer::Update() {
@@ -11,4 +12,6 @@ void Deer::Update() {
     LeaveTracks(kStyle, old_x, old_y);
 }
 
-void Deer::DrawFootprints() { DrawTrail(*kStyle.cells); }
+void Deer::DrawFootprints() {
+    DrawTrail(*kStyle.cells);
+}

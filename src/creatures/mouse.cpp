@@ -1,7 +1,8 @@
 #include "creatures/mouse.h"
 
 namespace {
-const TrailStyle kStyle{125, Mouse::kKind, &g_footprint_cells[Mouse::kKind], &g_animal_snow_s_sound, &g_animal_soil_s_sound};
+const TrailStyle kStyle{125, Mouse::kKind, &g_footprint_cells[Mouse::kKind], &g_animal_snow_s_sound,
+                        &g_animal_soil_s_sound};
 }  // namespace
 
 void Mouse::Update() {
@@ -11,4 +12,6 @@ void Mouse::Update() {
     LeaveTracks(kStyle, old_x, old_y);
 }
 
-void Mouse::DrawFootprints() { DrawTrail(*kStyle.cells); }
+void Mouse::DrawFootprints() {
+    DrawTrail(*kStyle.cells);
+}

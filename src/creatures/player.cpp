@@ -8,8 +8,8 @@
 #include "platform/kit.h"
 
 namespace {
-const TrailStyle kStyle{250, 0, &g_footprint_cells[0], &g_player_snow_sound,
-                        &g_player_soil_sound, true};
+const TrailStyle kStyle{250, 0, &g_footprint_cells[0], &g_player_snow_sound, &g_player_soil_sound,
+                        true};
 }  // namespace
 
 void Player::Update() {
@@ -55,4 +55,6 @@ void Player::Draw() {
               g_player_cells[static_cast<size_t>(direction & 3)], true);
 }
 
-void Player::DrawFootprints() { DrawTrail(g_footprint_cells[0]); }
+void Player::DrawFootprints() {
+    DrawTrail(g_footprint_cells[0]);
+}

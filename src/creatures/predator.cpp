@@ -10,7 +10,8 @@
 Heading HeadToward(Vec2 position, Vec2 target) {
     const float dx = target.x - position.x;
     const float dy = target.y - position.y;
-    if (std::fabs(dx) >= std::fabs(dy)) return dx >= 0.0f ? Heading{{1, 0}, 3} : Heading{{-1, 0}, 1};
+    if (std::fabs(dx) >= std::fabs(dy))
+        return dx >= 0.0f ? Heading{{1, 0}, 3} : Heading{{-1, 0}, 1};
     return dy >= 0.0f ? Heading{{0, 1}, 2} : Heading{{0, -1}, 0};
 }
 

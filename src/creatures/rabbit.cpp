@@ -1,7 +1,8 @@
 #include "creatures/rabbit.h"
 
 namespace {
-const TrailStyle kStyle{375, Rabbit::kKind, &g_footprint_cells[Rabbit::kKind], &g_animal_snow_sound, &g_animal_soil_sound};
+const TrailStyle kStyle{375, Rabbit::kKind, &g_footprint_cells[Rabbit::kKind], &g_animal_snow_sound,
+                        &g_animal_soil_sound};
 }  // namespace
 
 void Rabbit::Update() {
@@ -11,4 +12,6 @@ void Rabbit::Update() {
     LeaveTracks(kStyle, old_x, old_y);
 }
 
-void Rabbit::DrawFootprints() { DrawTrail(*kStyle.cells); }
+void Rabbit::DrawFootprints() {
+    DrawTrail(*kStyle.cells);
+}

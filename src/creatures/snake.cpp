@@ -11,4 +11,6 @@ void Snake::Update() {
     LeaveTracks(kStyle, old_x, old_y);
 }
 
-void Snake::DrawFootprints() { DrawTrail(*kStyle.cells); }
+void Snake::DrawFootprints() {
+    DrawTrail(*kStyle.cells);
+}

@@ -15,4 +15,6 @@ void Wolf::Update() {
     LeaveTracks(kStyle, old_x, old_y);
 }
 
-void Wolf::DrawFootprints() { DrawTrail(*kStyle.cells); }
+void Wolf::DrawFootprints() {
+    DrawTrail(*kStyle.cells);
+}

@@ -11,9 +11,15 @@ void DrawAt(const MapObject& f, int image, int dx, int dy) {
 }
 }  // namespace
 
-void MapTree::Draw() const { DrawAt(*this, g_tree_image, -65, -145); }
-void Stone::Draw() const { DrawAt(*this, g_stone_image, -34, -71); }
-void Pipe::Draw() const { DrawAt(*this, g_pipe_image, -92, -112); }
+void MapTree::Draw() const {
+    DrawAt(*this, g_tree_image, -65, -145);
+}
+void Stone::Draw() const {
+    DrawAt(*this, g_stone_image, -34, -71);
+}
+void Pipe::Draw() const {
+    DrawAt(*this, g_pipe_image, -92, -112);
+}
 
 void Unsnow::Draw() const {
     const float cx = static_cast<float>(g_camera_x);

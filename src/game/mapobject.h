@@ -46,7 +46,9 @@ bool WithinReach(float ax, float ay, float bx, float by, double reach);
 // The blocking rule: the first feature of g_objects that a mover of radius r standing at
 // (cx, cy) would touch, or nullptr.
 const MapObject* FindBlocker(float cx, float cy, float r);
-inline bool IsBlocked(float cx, float cy, float r) { return FindBlocker(cx, cy, r) != nullptr; }
+inline bool IsBlocked(float cx, float cy, float r) {
+    return FindBlocker(cx, cy, r) != nullptr;
+}
 // Whether one feature blocks a mover of radius r at (cx, cy).
 bool Blocks(const MapObject& feature, float cx, float cy, float r);
 

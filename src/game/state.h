@@ -10,9 +10,9 @@
 #include "creatures/player.h"
 #include "game/mapobject.h"
 
-extern int32_t g_now;        // clock of the current play frame; set by the scene loop only
-extern int32_t g_end_time;   // the game ends once this is less than g_now
-extern int32_t g_score;      // may go negative
+extern int32_t g_now;       // clock of the current play frame; set by the scene loop only
+extern int32_t g_end_time;  // the game ends once this is less than g_now
+extern int32_t g_score;     // may go negative
 extern std::array<int32_t, 7> g_catch_counts;  // by footprint kind
 extern bool g_stunned;
 extern int32_t g_stun_end;

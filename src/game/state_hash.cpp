@@ -8,7 +8,7 @@
 namespace {
 
 class Fnv {
-  public:
+public:
     void Bytes(const void* data, std::size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
         for (std::size_t i = 0; i < size; ++i) {
@@ -45,7 +45,7 @@ class Fnv {
     }
     uint64_t Value() const { return value_; }
 
-  private:
+private:
     uint64_t value_ = 0xcbf29ce484222325ull;
 };
 

@@ -10,7 +10,9 @@
 #include "platform/kit.h"
 
 namespace {
-float FieldCoordinate() { return static_cast<float>(RandomUpTo(3750) + 250); }
+float FieldCoordinate() {
+    return static_cast<float>(RandomUpTo(3750) + 250);
+}
 
 // Prey species by a draw of 0..99: 28 % rabbits, 16 % deer, 28 % mice, 28 % chickens.
 int32_t PreyKind(int32_t r) {

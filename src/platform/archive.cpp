@@ -186,7 +186,7 @@ using namespace archive;
 
 // Where an archive's bytes come from: a file read piece by piece, or memory.
 class ByteSource {
-  public:
+public:
     virtual ~ByteSource() = default;
     virtual uint64_t Size() const = 0;
     // Exactly out.size() bytes from `offset`, or false.
@@ -194,7 +194,7 @@ class ByteSource {
 };
 
 class MemoryBytes final : public ByteSource {
-  public:
+public:
     explicit MemoryBytes(Bytes bytes) : bytes_(std::move(bytes)) {}
     uint64_t Size() const override { return bytes_.size(); }
     bool ReadAt(uint64_t offset, std::span<unsigned char> out) const override {
@@ -203,14 +203,14 @@ class MemoryBytes final : public ByteSource {
         return true;
     }
 
-  private:
+private:
     Bytes bytes_;
 };
 
 // Reads only what is asked for, so a large archive costs no memory until its assets load. The
 // file may change under us; a short read then just loses that asset.
 class FileBytes final : public ByteSource {
-  public:
+public:
     static std::unique_ptr<FileBytes> OpenFile(const std::string& path) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
@@ -234,7 +234,7 @@ class FileBytes final : public ByteSource {
         return std::fread(out.data(), 1, out.size(), file_) == out.size();
     }
 
-  private:
+private:
     explicit FileBytes(std::FILE* file) : file_(file) {}
     std::FILE* file_;
     uint64_t size_ = 0;
@@ -255,7 +255,7 @@ std::optional<std::vector<Entry>> ReadIndex(const ByteSource& bytes, const Keys&
 }
 
 class ArchiveSource final : public AssetSource {
-  public:
+public:
     explicit ArchiveSource(const std::string& key) : keys_(DeriveKeys(key)) {}
 
     void Add(std::unique_ptr<ByteSource> bytes) {
@@ -281,7 +281,7 @@ class ArchiveSource final : public AssetSource {
         return std::nullopt;
     }
 
-  private:
+private:
     struct Volume {
         std::unique_ptr<ByteSource> bytes;
         std::vector<Entry> entries;

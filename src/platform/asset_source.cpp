@@ -28,14 +28,18 @@ private:
 };
 }  // namespace
 
-void SetAssetSource(std::unique_ptr<AssetSource> source) { g_source = std::move(source); }
+void SetAssetSource(std::unique_ptr<AssetSource> source) {
+    g_source = std::move(source);
+}
 
 std::optional<AssetBytes> ReadAsset(const std::string& path) {
     if (!g_source) return std::nullopt;
     return g_source->Read(path);
 }
 
-bool HasAssetSource() { return g_source != nullptr; }
+bool HasAssetSource() {
+    return g_source != nullptr;
+}
 
 std::unique_ptr<AssetSource> MakeFolderAssetSource(const std::string& root) {
     return std::make_unique<FolderSource>(root);

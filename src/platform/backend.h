@@ -41,8 +41,8 @@ public:
 
     // Handles passed in are never -1: kit.cpp filters those out.
     virtual int LoadImage(const std::string& path) = 0;
-    virtual int LoadImageGrid(const std::string& path, int count, int columns, int rows,
-                              int cell_w, int cell_h, int* handles) = 0;
+    virtual int LoadImageGrid(const std::string& path, int count, int columns, int rows, int cell_w,
+                              int cell_h, int* handles) = 0;
     virtual int MakeOffscreenImage(int width, int height, bool alpha) = 0;
     virtual void DrawImage(int x, int y, int image, bool transparent) = 0;
     virtual void DrawImageStretched(float x1, float y1, float x2, float y2, int image,

@@ -45,7 +45,9 @@ State& St() {
     return state;
 }
 
-int64_t Now() { return St().clock_base + int64_t{St().frames} * 1000 / 60; }
+int64_t Now() {
+    return St().clock_base + int64_t{St().frames} * 1000 / 60;
+}
 
 // Length of a RIFF/WAVE clip from its header, so that "is it still playing" means something.
 int32_t WavLengthMs(const AssetBytes& b) {
@@ -66,7 +68,9 @@ int32_t WavLengthMs(const AssetBytes& b) {
     return kDefaultSoundMs;
 }
 
-bool Exists(const std::string& path) { return St().virtual_assets || ReadAsset(path).has_value(); }
+bool Exists(const std::string& path) {
+    return St().virtual_assets || ReadAsset(path).has_value();
+}
 
 class HeadlessBackend final : public Backend {
 public:
@@ -170,13 +174,21 @@ int KeyCode(const std::string& name) {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Backend> MakeHeadlessBackend() {
+    return std::make_unique<HeadlessBackend>();
+}
 
 namespace headless {
 
-void SetFrameLimit(int frames) { St().frame_limit = frames; }
-int FramesPresented() { return St().frames; }
-void SetNow(int32_t ms) { St().clock_base = ms - int64_t{St().frames} * 1000 / 60; }
+void SetFrameLimit(int frames) {
+    St().frame_limit = frames;
+}
+int FramesPresented() {
+    return St().frames;
+}
+void SetNow(int32_t ms) {
+    St().clock_base = ms - int64_t{St().frames} * 1000 / 60;
+}
 void SetKey(int scan_code, bool down) {
     if (scan_code >= 0 && scan_code < 256) St().held[scan_code] = down ? 1 : 0;
 }
@@ -209,7 +221,9 @@ bool LoadKeyScript(const std::string& text, std::string* error) {
     return true;
 }
 
-void SetVirtualAssets(bool on) { St().virtual_assets = on; }
+void SetVirtualAssets(bool on) {
+    St().virtual_assets = on;
+}
 
 void FinishSounds() {
     for (auto& [h, s] : St().sounds) s.playing = false;
@@ -219,7 +233,9 @@ void SetKeyProvider(std::function<void(unsigned char table[256])> provider) {
     St().key_provider = std::move(provider);
 }
 
-void SetFrameHook(std::function<void(int frames)> hook) { St().frame_hook = std::move(hook); }
+void SetFrameHook(std::function<void(int frames)> hook) {
+    St().frame_hook = std::move(hook);
+}
 
 void Reset() {
     bool virtual_assets = St().virtual_assets;

@@ -53,7 +53,9 @@ std::string NameOf(const std::unordered_map<int, std::string>& names, int handle
     return it == names.end() ? "#" + std::to_string(handle) : it->second;
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 template <typename... Parts>
 void Trace(const char* name, const Parts&... parts) {
@@ -78,7 +80,9 @@ void Trace(const char* name, const Parts&... parts) {
         if (TraceActive(name)) Trace(name __VA_OPT__(, ) __VA_ARGS__); \
     } while (false)
 
-std::string S(int v) { return std::to_string(v); }
+std::string S(int v) {
+    return std::to_string(v);
+}
 std::string S(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
@@ -89,7 +93,9 @@ std::string Hex(unsigned v) {
     std::snprintf(buf, sizeof buf, "%06x", v);
     return buf;
 }
-int Clamp255(int v) { return std::clamp(v, 0, 255); }
+int Clamp255(int v) {
+    return std::clamp(v, 0, 255);
+}
 
 }  // namespace
 
@@ -98,10 +104,16 @@ void ChooseKitBackend(KitBackend backend) {
     if (f.backend && f.kind != backend) f.backend.reset();
     f.kind = backend;
 }
-KitBackend CurrentKitBackend() { return F().kind; }
+KitBackend CurrentKitBackend() {
+    return F().kind;
+}
 
-void SetLogOutput(bool enabled) { F().settings.log_output = enabled; }
-void ChangeWindowMode(bool windowed) { F().settings.windowed = windowed; }
+void SetLogOutput(bool enabled) {
+    F().settings.log_output = enabled;
+}
+void ChangeWindowMode(bool windowed) {
+    F().settings.windowed = windowed;
+}
 void SetScreenMode(int width, int height, int colour_bits, int refresh_rate) {
     KitSettings& s = F().settings;
     s.width = width;
@@ -109,16 +121,28 @@ void SetScreenMode(int width, int height, int colour_bits, int refresh_rate) {
     s.colour_bits = colour_bits;
     s.refresh_rate = refresh_rate;
 }
-void SetWindowIcon(int resource_id) { F().settings.icon_id = resource_id; }
-void SetWindowTitle(const char* title) { F().settings.title = title; }
+void SetWindowIcon(int resource_id) {
+    F().settings.icon_id = resource_id;
+}
+void SetWindowTitle(const char* title) {
+    F().settings.title = title;
+}
 void SetWindowResizable(bool resizable, bool scale) {
     F().settings.resizable = resizable;
     F().settings.scale_on_resize = scale;
 }
-void SetArchiveExtension(const char* extension) { F().settings.archive_extension = extension; }
-void SetArchiveKey(const char* key) { F().settings.archive_key = key; }
-void SetRunWhenInactive(bool run) { F().settings.run_when_inactive = run; }
-void SetFramePacing(bool on) { B()->SetFramePacing(on); }
+void SetArchiveExtension(const char* extension) {
+    F().settings.archive_extension = extension;
+}
+void SetArchiveKey(const char* key) {
+    F().settings.archive_key = key;
+}
+void SetRunWhenInactive(bool run) {
+    F().settings.run_when_inactive = run;
+}
+void SetFramePacing(bool on) {
+    B()->SetFramePacing(on);
+}
 
 int KitInit() {
     Front& f = F();
@@ -148,7 +172,9 @@ int KitEnd() {
     return 0;
 }
 
-void* KitWindowHandle() { return F().started ? B()->WindowHandle() : nullptr; }
+void* KitWindowHandle() {
+    return F().started ? B()->WindowHandle() : nullptr;
+}
 
 void SetDrawTarget(int image) {
     if (image != kBackBuffer && image < 0) return;
@@ -157,7 +183,9 @@ void SetDrawTarget(int image) {
     B()->SetDrawTarget(image);
 }
 
-int PumpMessages() { return replay::Pump(B()->PumpMessages()); }
+int PumpMessages() {
+    return replay::Pump(B()->PumpMessages());
+}
 
 void PresentFrame() {
     KIT_TRACE("PresentFrame");
@@ -169,14 +197,18 @@ void ClearDrawTarget() {
     B()->ClearDrawTarget();
 }
 
-int32_t NowMs() { return replay::Clock(B()->NowMs()); }
+int32_t NowMs() {
+    return replay::Clock(B()->NowMs());
+}
 
 void SeedRandom(uint32_t seed) {
     KIT_TRACE("SeedRandom", std::to_string(seed));
     F().random.Seed(seed);
 }
 
-int32_t RandomUpTo(int32_t n) { return F().random.UpTo(n); }
+int32_t RandomUpTo(int32_t n) {
+    return F().random.UpTo(n);
+}
 
 uint32_t SystemRandomValue() {
     return replay::Random([] {
@@ -215,8 +247,8 @@ void DrawImage(int x, int y, int image, bool transparent) {
 }
 
 void DrawImageStretched(float x1, float y1, float x2, float y2, int image, bool transparent) {
-    KIT_TRACE("DrawImageStretched", S(x1), S(y1), S(x2), S(y2),
-              NameOf(F().image_names, image), S(transparent));
+    KIT_TRACE("DrawImageStretched", S(x1), S(y1), S(x2), S(y2), NameOf(F().image_names, image),
+              S(transparent));
     if (image >= 0) B()->DrawImageStretched(x1, y1, x2, y2, image, transparent);
 }
 
@@ -284,12 +316,14 @@ int LoadMusic(const char* path) {
 }
 
 void PlaySoundHandle(int sound, PlayType type, bool from_start) {
-    KIT_TRACE("PlaySound", NameOf(F().sound_names, sound),
-              type == PlayType::loop ? "loop" : "once", S(from_start));
+    KIT_TRACE("PlaySound", NameOf(F().sound_names, sound), type == PlayType::loop ? "loop" : "once",
+              S(from_start));
     if (sound >= 0) B()->PlaySound(sound, type, from_start);
 }
 
-int IsSoundPlaying(int sound) { return sound >= 0 ? B()->IsSoundPlaying(sound) : 0; }
+int IsSoundPlaying(int sound) {
+    return sound >= 0 ? B()->IsSoundPlaying(sound) : 0;
+}
 
 void StopSound(int sound) {
     KIT_TRACE("StopSound", NameOf(F().sound_names, sound));

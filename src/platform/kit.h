@@ -14,8 +14,8 @@ KitBackend CurrentKitBackend();
 
 // ---- Set-up, before KitInit ----------------------------------------------------------------
 
-void SetLogOutput(bool enabled);                      // the kit writes no log file when false
-void ChangeWindowMode(bool windowed);                 // windowed, never full screen
+void SetLogOutput(bool enabled);       // the kit writes no log file when false
+void ChangeWindowMode(bool windowed);  // windowed, never full screen
 void SetScreenMode(int width, int height, int colour_bits, int refresh_rate);
 void SetWindowIcon(int resource_id);                  // 101: the game's icon set
 void SetWindowTitle(const char* title);               // the caption

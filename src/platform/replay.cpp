@@ -71,7 +71,7 @@ std::vector<unsigned char> WrapPayload(uint32_t frames, int32_t score, uint64_t 
 
 // Reads the payload's events one by one, refusing anything a recorder could not have written.
 class Reader {
-  public:
+public:
     Reader(const unsigned char* p, std::size_t n) : p_(p), n_(n) {}
 
     bool Read(Tape& tape, std::string& error) {
@@ -127,7 +127,7 @@ class Reader {
         return true;
     }
 
-  private:
+private:
     // Unsigned LEB128 of at most 32 bits, in its shortest form only.
     bool Varint(uint32_t& v) {
         v = 0;

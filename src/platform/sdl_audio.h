@@ -17,7 +17,7 @@
 #include "sdl_music_stream.h"
 
 class SdlAudio {
-  public:
+public:
     // False when no audio device opens; loads then return -1.
     bool Open();
     void Close();
@@ -40,11 +40,11 @@ class SdlAudio {
         }));
     }
 
-  private:
+private:
     struct Chunk {
         Mix_Chunk* chunk = nullptr;  // none while decoding, or when the decode failed
         int buffers = 1;
-        std::vector<int> channels;  // where it plays now, oldest first
+        std::vector<int> channels;              // where it plays now, oldest first
         std::unique_ptr<ChunkDecoder> decoder;  // while the samples are being decoded
         std::vector<Uint8> samples;             // what `chunk` plays when it was decoded here
         bool play_when_ready = false;           // a play asked for while decoding

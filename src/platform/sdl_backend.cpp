@@ -20,7 +20,7 @@ class SdlBackend;
 SdlBackend* g_live = nullptr;  // the backend between Init and End, for the probes
 
 class SdlBackend final : public Backend {
-  public:
+public:
     ~SdlBackend() override { End(); }
 
     int Init(const KitSettings& settings) override {
@@ -156,7 +156,7 @@ class SdlBackend final : public Backend {
     int CachedTextLines() const { return static_cast<int>(text_.CachedLines()); }
     int SoundsDecoding() const { return audio_.SoundsDecoding(); }
 
-  private:
+private:
     bool sdl_ = false;
     bool quit_ = false;
     uint64_t start_ms_ = 0;

@@ -20,7 +20,7 @@ struct PcmFormat {
 };
 
 class ChunkDecoder {
-  public:
+public:
     // Reads the headers; nullptr when the bytes are not Ogg Vorbis.
     static std::unique_ptr<ChunkDecoder> Open(AssetBytes bytes, PcmFormat device);
     double Seconds() const { return seconds_; }
@@ -37,7 +37,7 @@ class ChunkDecoder {
     // worker, and hands the samples over once.
     std::vector<Uint8> TakeSamples();
 
-  private:
+private:
     struct Job;
     explicit ChunkDecoder(std::unique_ptr<Job> job);
     void Run();

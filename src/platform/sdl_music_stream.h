@@ -17,7 +17,7 @@ class MusicStream;
 
 // Owns the post-mix hook and the lock that the audio thread and the game share.
 class StreamMixer {
-  public:
+public:
     // Installs the hook on the open mixer; Close removes it before the device goes.
     void Open();
     void Close();
@@ -30,7 +30,7 @@ class StreamMixer {
     double Position(const MusicStream& stream);
     void Remove(MusicStream& stream);
 
-  private:
+private:
     static void PostMix(void* self, Uint8* out, int len);
 
     // SDL_LockAudio locks only the device that SDL_OpenAudio opened; SDL_mixer opens its
@@ -44,12 +44,12 @@ class StreamMixer {
 };
 
 class MusicStream {
-  public:
+public:
     ~MusicStream();
     MusicStream(const MusicStream&) = delete;
     MusicStream& operator=(const MusicStream&) = delete;
 
-  private:
+private:
     friend class StreamMixer;
     MusicStream() = default;
     // Audio thread: adds up to len bytes of the track to out.

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class FramePacer {
-  public:
+public:
     // Starts counting deadlines from now.
     void Reset();
     void SetEnabled(bool on) { enabled_ = on; }
@@ -14,7 +14,7 @@ class FramePacer {
     // Returns once the current frame's deadline has come.
     void Wait();
 
-  private:
+private:
     bool enabled_ = true;
     uint64_t base_ = 0;    // performance counter at frame 0 of this run of deadlines
     uint64_t frames_ = 0;  // frames since base_

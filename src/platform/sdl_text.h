@@ -15,7 +15,7 @@ class SdlVideo;
 std::string FindFontFile(const std::string& face);
 
 class SdlText {
-  public:
+public:
     explicit SdlText(SdlVideo& video) : video_(video) {}
     bool Open();
     void Close();
@@ -28,7 +28,7 @@ class SdlText {
     void DropCache();
     size_t CachedLines() const { return cache_.size(); }
 
-  private:
+private:
     struct Font {
         TTF_Font* face = nullptr;
         TTF_Font* stroke = nullptr;  // the same face outlined, for heavier weights

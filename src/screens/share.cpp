@@ -1,7 +1,7 @@
 #include "screens/share.h"
 
-#include "game/state.h"
 #include "build_settings.h"
+#include "game/state.h"
 #include "platform/kit.h"
 
 namespace {
@@ -27,4 +27,6 @@ std::string ShareAddress(int32_t score) {
            EscapeNonAscii("点です！%20%23Frostmere%20%23Kobblefest%20VER1.1.0.2");
 }
 
-void ShareScore() { OpenUrl(ShareAddress(g_score).c_str()); }
+void ShareScore() {
+    OpenUrl(ShareAddress(g_score).c_str());
+}

@@ -19,7 +19,7 @@
 namespace {
 
 class SceneLoop : public HeadlessTest {
-  protected:
+protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         dir_ = std::filesystem::temp_directory_path() /

@@ -8,7 +8,7 @@
 namespace {
 
 class Keys : public HeadlessTest {
-  protected:
+protected:
     KeyInputData& keys = KeyInputData::Instance();
     void Press(int code, bool down) {
         headless::SetKey(code, down);

@@ -17,7 +17,7 @@
 #include "support/headless_fixture.h"
 
 class CreatureTest : public HeadlessTest {
-  protected:
+protected:
     static constexpr int32_t kStart = 100000;  // a clock well past every -1 deadline
 
     void SetUp() override {

@@ -9,7 +9,7 @@
 namespace {
 
 class HideMove : public CreatureTest {
-  protected:
+protected:
     void SetUp() override {
         CreatureTest::SetUp();
         AddTree(3000.0f, 3000.0f);  // two far hiding places, so that a target can be picked

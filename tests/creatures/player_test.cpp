@@ -10,7 +10,7 @@
 namespace {
 
 class PlayerTest : public CreatureTest {
-  protected:
+protected:
     void SetUp() override {
         CreatureTest::SetUp();
         g_player.x = 2000.0f;

@@ -64,7 +64,7 @@ TEST_F(PredatorHelpers, FindPlayerFootprintTakesTheNewestWithin150) {
 // The same behaviour in both classes; only the numbers differ.
 template <typename T>
 class PredatorTest : public CreatureTest {
-  protected:
+protected:
     static constexpr bool kWolf = std::is_same_v<T, Wolf>;
     static constexpr float kRun = kWolf ? 3.3f : 2.7f;
     static constexpr float kProwl = kWolf ? 1.7f : 2.7f;
@@ -85,7 +85,7 @@ class PredatorTest : public CreatureTest {
 
 using Classes = ::testing::Types<Snake, Wolf>;
 class ClassNames {
-  public:
+public:
     template <typename T>
     static std::string GetName(int) {
         return std::is_same_v<T, Wolf> ? "Wolf" : "Snake";

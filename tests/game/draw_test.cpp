@@ -13,7 +13,7 @@
 namespace {
 
 class PlayFieldDrawing : public HeadlessTest {
-  protected:
+protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         LoadAssets();

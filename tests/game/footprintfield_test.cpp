@@ -9,7 +9,7 @@
 namespace {
 
 class FootprintField : public HeadlessTest {
-  protected:
+protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         LoadAssets();

@@ -18,7 +18,7 @@
 namespace {
 
 class GameUpdate : public HeadlessTest {
-  protected:
+protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         LoadAssets();

@@ -54,7 +54,7 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
 }
 
 class TempDir {
-  public:
+public:
     TempDir() {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         path_ = fs::temp_directory_path() / ("frostmere-" + std::string(test->test_suite_name()) +
@@ -68,12 +68,12 @@ class TempDir {
     }
     const fs::path& path() const { return path_; }
 
-  private:
+private:
     fs::path path_;
 };
 
 class ArchiveTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         sorted_ = Files();
         std::sort(sorted_.begin(), sorted_.end(),

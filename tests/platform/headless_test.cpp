@@ -1,6 +1,7 @@
+#include "platform/headless.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
 #include "platform/kit.h"
 #include "support/headless_fixture.h"
 

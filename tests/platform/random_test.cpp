@@ -1,9 +1,9 @@
+#include "platform/random.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <sstream>
-
-#include "platform/random.h"
 
 namespace {
 

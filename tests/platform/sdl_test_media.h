@@ -23,7 +23,7 @@ AssetBytes Ogg(double seconds, double hz, double amplitude = 0.5, int rate = 441
                int channels = 2);
 
 class MemorySource final : public AssetSource {
-  public:
+public:
     explicit MemorySource(std::map<std::string, AssetBytes> files) : files_(std::move(files)) {}
     std::optional<AssetBytes> Read(const std::string& path) const override {
         auto it = files_.find(path);
@@ -31,7 +31,7 @@ class MemorySource final : public AssetSource {
         return it->second;
     }
 
-  private:
+private:
     std::map<std::string, AssetBytes> files_;
 };
 

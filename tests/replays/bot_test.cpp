@@ -18,7 +18,7 @@
 namespace {
 
 class BotPlay : public HeadlessTest {
-  protected:
+protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         StopTrace();  // whole games: no call-by-call record

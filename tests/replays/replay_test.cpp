@@ -142,7 +142,7 @@ TEST(TapeFile, LoadRefusesMissingAndOversizedFiles) {
 
 // Whole runs of the program on the headless kit, recorded and played back.
 class RecordAndReplay : public HeadlessTest {
-  protected:
+protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         StopTrace();  // thousands of frames: no call-by-call record

@@ -14,7 +14,7 @@
 namespace {
 
 class StateHash : public HeadlessTest {
-  protected:
+protected:
     // A small game in progress, built the same way every time.
     static void Build() {
         ResetGameState();

@@ -18,7 +18,7 @@
 namespace {
 
 class Result : public HeadlessTest {
-  protected:
+protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         LoadAssets();

@@ -9,7 +9,7 @@
 #include <string>
 
 class TempWorkingDir {
-  public:
+public:
     TempWorkingDir() {
         char pattern[] = "/tmp/frostmere-test-XXXXXX";
         path_ = ::mkdtemp(pattern);
@@ -31,6 +31,6 @@ class TempWorkingDir {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-  private:
+private:
     std::filesystem::path path_, old_;
 };

@@ -14,7 +14,7 @@
 namespace {
 
 class Title : public HeadlessTest {
-  protected:
+protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         LoadAssets();

@@ -10,7 +10,7 @@
 #include "platform/trace.h"
 
 class HeadlessTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -21,7 +21,7 @@ const fs::path kStaging = FROSTMERE_STAGING_DIR;
 
 // The alpha channel of a PNG; colour plays no part in these checks.
 class Picture {
-  public:
+public:
     explicit Picture(const std::string& asset) {
         cairo_surface_t* s = cairo_image_surface_create_from_png((kStaging / asset).c_str());
         if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
@@ -48,7 +48,7 @@ class Picture {
     int MinAlpha(int x0, int y0, int x1, int y1) const { return Fold(x0, y0, x1, y1, 255, false); }
     int MinAlpha() const { return MinAlpha(0, 0, width_ - 1, height_ - 1); }
 
-  private:
+private:
     int Fold(int x0, int y0, int x1, int y1, int start, bool max) const {
         int v = start;
         for (int y = y0; y <= y1; ++y)

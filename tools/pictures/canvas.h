@@ -19,7 +19,7 @@ Rgba Mix(const Rgba& p, const Rgba& q, double t);
 
 // An ARGB32 Cairo surface, owned; moves, never copies.
 class Surface {
-  public:
+public:
     Surface() = default;
     Surface(int width, int height);
     explicit Surface(cairo_surface_t* adopted);
@@ -35,20 +35,20 @@ class Surface {
     bool WritePng(const std::string& path) const;
     static Surface ReadPng(const std::string& path);  // empty Surface when unreadable
 
-  private:
+private:
     cairo_surface_t* surface_ = nullptr;
 };
 
 // A Cairo context on a surface, destroyed with the scope.
 class Pen {
-  public:
+public:
     explicit Pen(const Surface& target) : cr_(cairo_create(target.get())) {}
     ~Pen() { cairo_destroy(cr_); }
     Pen(const Pen&) = delete;
     Pen& operator=(const Pen&) = delete;
     operator cairo_t*() const { return cr_; }
 
-  private:
+private:
     cairo_t* cr_;
 };
 
@@ -56,7 +56,7 @@ void SetColour(cairo_t* cr, const Rgba& c);
 
 // Pixels as floats with straight alpha, for height maps, lighting and noise.
 class Image {
-  public:
+public:
     Image(int width, int height)
         : width_(width), height_(height), px_(width * height, Rgba{0, 0, 0, 0}) {}
     int Width() const { return width_; }
@@ -67,7 +67,7 @@ class Image {
     static Image FromSurface(const Surface& s);  // un-premultiplies
     Surface ToSurface() const;                   // premultiplies, rounds to 8 bits
 
-  private:
+private:
     int width_;
     int height_;
     std::vector<Rgba> px_;

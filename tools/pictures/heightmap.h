@@ -9,7 +9,7 @@
 namespace pictures {
 
 class Field {
-  public:
+public:
     Field(int width, int height, float value = 0)
         : w_(width), h_(height), v_(width * height, value) {}
     int Width() const { return w_; }
@@ -21,7 +21,7 @@ class Field {
 
     static Field Alpha(const Surface& s);  // the alpha channel, 0..1
 
-  private:
+private:
     int w_;
     int h_;
     std::vector<float> v_;

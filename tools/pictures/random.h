@@ -7,7 +7,7 @@ namespace pictures {
 
 // SplitMix64: tiny, and unlike the standard distributions its output is fixed by its code.
 class Rng {
-  public:
+public:
     explicit Rng(uint64_t seed) : state_(seed) {}
     uint64_t Next() {
         uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
@@ -19,7 +19,7 @@ class Rng {
     double Range(double lo, double hi) { return lo + (hi - lo) * Unit(); }
     int Below(int n) { return static_cast<int>(Unit() * n); }
 
-  private:
+private:
     uint64_t state_;
 };
 

@@ -36,7 +36,7 @@ inline float gainToDb(float gain) {
 
 // PCG32: small, fast and the same on every machine.
 class Rng {
-  public:
+public:
     explicit Rng(std::uint64_t seed) {
         state_ = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     }
@@ -52,7 +52,7 @@ class Rng {
     float range(float lo, float hi) { return lo + (hi - lo) * uniform(); }
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
 
-  private:
+private:
     std::uint64_t state_;
 };
 
@@ -98,11 +98,11 @@ struct Adsr {
 
 // Freeverb (Jezar's public-domain design): eight combs and four allpasses per channel.
 class Freeverb {
-  public:
+public:
     Freeverb(float roomSize, float damping, float width);
     void process(float inL, float inR, float& outL, float& outR);
 
-  private:
+private:
     struct Comb {
         Mono buf;
         std::size_t pos = 0;
@@ -121,11 +121,11 @@ class Freeverb {
 
 // Delay line with a damped feedback path; one per channel.
 class Delay {
-  public:
+public:
     Delay(float seconds, float feedback, float dampHz);
     float run(float x);
 
-  private:
+private:
     Mono buf_;
     std::size_t pos_ = 0;
     float feedback_;

@@ -25,7 +25,7 @@ constexpr float kFootstepLoudnessDb = -16.0f;
 // Wall time and this process's processor time: on a busy machine only the second says what
 // the generator itself costs.
 class Stopwatch {
-  public:
+public:
     std::string lap() {
         auto now = std::chrono::steady_clock::now();
         std::clock_t cpu = std::clock();
@@ -38,7 +38,7 @@ class Stopwatch {
         return text;
     }
 
-  private:
+private:
     std::chrono::steady_clock::time_point wall_ = std::chrono::steady_clock::now();
     std::clock_t cpu_ = std::clock();
 };
