@@ -3,7 +3,9 @@
 # after the last game no larger than after game 10. The state a game leaves behind differs from
 # game to game by tens of KiB (loose prints, trail lengths, a container's high-water mark), so
 # "no larger" allows 256 KiB of heap in use (a leak of 300 bytes a game shows over 990 games)
-# and 2 MiB of resident memory.
+# and 2 MiB of resident memory. Under AddressSanitizer the resident size is shown, not judged:
+# its allocator keeps freed memory apart to catch late uses, and creeps up with no leak (1000
+# games: heap in use +35 KiB, resident +2.9 MiB; the plain build: +54 KiB, +0.1 MiB).
 #   bash tests/soak/soak_check.sh GAME_BINARY GAMES
 set -euo pipefail
 game=$1 games=$2
@@ -41,9 +43,13 @@ fi
 read -r heap10 rss10 < <(awk '/^after game 10:/ {print $7, $10}' out.txt)
 read -r heap_end rss_end < <(awk '/^after game/ {h = $7; r = $10} END {print h, r}' out.txt)
 if [[ -n ${heap10:-} && -n ${heap_end:-} ]]; then
-  verdict=$(awk -v h0="$heap10" -v h1="$heap_end" -v r0="$rss10" -v r1="$rss_end" 'BEGIN {
+  sanitized=0
+  if ldd "$game" 2>/dev/null | grep -q libasan; then sanitized=1; fi
+  verdict=$(awk -v h0="$heap10" -v h1="$heap_end" -v r0="$rss10" -v r1="$rss_end" \
+    -v asan="$sanitized" 'BEGIN {
     printf "heap in use %+.1f KiB, resident %+.1f MiB from game 10 to the last", (h1 - h0) * 1024, r1 - r0
-    if ((h1 - h0) * 1024 > 256 || r1 - r0 > 2) printf ": GROWS"
+    if (asan) printf " (resident not judged under AddressSanitizer)"
+    if ((h1 - h0) * 1024 > 256 || (!asan && r1 - r0 > 2)) printf ": GROWS"
   }')
   echo "$verdict"
   if [[ $verdict == *GROWS ]]; then failed=1; fi
