@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/assets.h"
+#include "cpu_reporter.h"
 #include "game/draw.h"
 #include "game/state.h"
 #include "game_scene.h"
@@ -58,17 +59,6 @@ void GameFrameWithoutPrints(benchmark::State& state) {
 }
 BENCHMARK(GameFrameWithoutPrints)->Unit(benchmark::kMicrosecond);
 
-class Reporter final : public benchmark::ConsoleReporter {
-public:
-    Reporter() : ConsoleReporter(OO_Tabular) {}  // plain text: bench/run.sh reads it
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) us[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> us;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,7 +76,7 @@ int main(int argc, char** argv) {
     LoadAssets();
     benchmark::Initialize(&argc, argv);
     benchmark::AddCustomContext("assets", staged ? FROSTMERE_BENCH_STAGING : "none (blank)");
-    Reporter reporter;
+    CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const auto& us = reporter.us;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/assets.h"
+#include "cpu_reporter.h"
 #include "game/draw.h"
 #include "game/state.h"
 #include "game_scene.h"
@@ -44,19 +45,6 @@ void DrawGameHeadless(benchmark::State& state) {
 }
 BENCHMARK(DrawGameHeadless)->ArgName("crowded")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Keeps each result's CPU time (steadier than wall time on a shared machine) so that the ratios can
-// be printed after the table.
-class Reporter final : public benchmark::ConsoleReporter {
-public:
-    Reporter() : ConsoleReporter(OO_Tabular) {}  // plain text: bench/run.sh reads it
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) us[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> us;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +53,7 @@ int main(int argc, char** argv) {
     KitInit();
     LoadAssets();
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const auto& us = reporter.us;
