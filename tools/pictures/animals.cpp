@@ -11,16 +11,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 const Rgba kInk = Hex(0x2a1f1c);
 
-void Oval(cairo_t* cr, double x, double y, double rx, double ry, double turn = 0) {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_rotate(cr, turn);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
-
 // Fill with a gradient lit from the upper left, then ink the outline.
 void Paint(cairo_t* cr, const Rgba& light, const Rgba& dark, double line = 1.6) {
     double x0, y0, x1, y1;
@@ -51,9 +41,9 @@ void Line(cairo_t* cr, double x0, double y0, double x1, double y1, double width,
 }
 
 void Eye(cairo_t* cr, double x, double y, double r) {
-    Oval(cr, x, y, r, r);
+    EllipsePath(cr, x, y, r, r);
     Fill(cr, kInk);
-    Oval(cr, x - r * 0.35, y - r * 0.35, r * 0.35, r * 0.35);
+    EllipsePath(cr, x - r * 0.35, y - r * 0.35, r * 0.35, r * 0.35);
     Fill(cr, Hex(0xffffff));
 }
 
@@ -70,7 +60,7 @@ void Chicken(cairo_t* cr) {
     cairo_curve_to(cr, -11, -8, -8, -6, -4, -4);
     cairo_close_path(cr);
     Paint(cr, Hex(0xffffff), Hex(0xd7d0c4));
-    Oval(cr, 0, 2, 11.5, 9.5);
+    EllipsePath(cr, 0, 2, 11.5, 9.5);
     Paint(cr, Hex(0xffffff), Hex(0xd9d1c3));
     cairo_move_to(cr, -6, 0);
     cairo_curve_to(cr, -2, -3, 5, -1, 4, 4);
@@ -83,9 +73,9 @@ void Chicken(cairo_t* cr) {
     cairo_line_to(cr, 14, -12);
     cairo_close_path(cr);
     Paint(cr, Hex(0xe8443a), Hex(0xb0241e), 1.0);
-    Oval(cr, 15.2, -5.5, 1.6, 2.4);
+    EllipsePath(cr, 15.2, -5.5, 1.6, 2.4);
     Paint(cr, Hex(0xe8443a), Hex(0xb0241e), 0.9);
-    Oval(cr, 10.5, -8.5, 5.5, 5.5);
+    EllipsePath(cr, 10.5, -8.5, 5.5, 5.5);
     Paint(cr, Hex(0xffffff), Hex(0xdcd4c6));
     cairo_move_to(cr, 15.2, -10);
     cairo_line_to(cr, 19.5, -8.4);
@@ -99,26 +89,26 @@ void Rabbit(cairo_t* cr) {
     const Rgba fur = Hex(0xc9b49a);
     const Rgba fur_dark = Hex(0x8f7658);
     // Ears first, the far one darker.
-    Oval(cr, 7.5, -12, 2.8, 8, 0.35);
+    EllipsePath(cr, 7.5, -12, 2.8, 8, 0.35);
     Paint(cr, fur_dark, Hex(0x6e5843), 1.2);
-    Oval(cr, 10.5, -12.5, 3.2, 8.5, 0.5);
+    EllipsePath(cr, 10.5, -12.5, 3.2, 8.5, 0.5);
     Paint(cr, fur, fur_dark, 1.4);
-    Oval(cr, 10.7, -12.3, 1.4, 6.0, 0.5);
+    EllipsePath(cr, 10.7, -12.3, 1.4, 6.0, 0.5);
     Fill(cr, Hex(0xe7a9a4));
     // Body hunched, a big hind leg, a white tail.
-    Oval(cr, -3, 5, 13, 10);
+    EllipsePath(cr, -3, 5, 13, 10);
     Paint(cr, fur, fur_dark);
-    Oval(cr, -6, 10.5, 8, 5.5);
+    EllipsePath(cr, -6, 10.5, 8, 5.5);
     Paint(cr, fur, fur_dark, 1.3);
-    Oval(cr, -0.5, 15.6, 6.5, 1.9);
+    EllipsePath(cr, -0.5, 15.6, 6.5, 1.9);
     Paint(cr, fur, fur_dark, 1.1);
-    Oval(cr, -15.5, 2, 3.6, 3.6);
+    EllipsePath(cr, -15.5, 2, 3.6, 3.6);
     Paint(cr, Hex(0xffffff), Hex(0xdad6d0), 1.2);
-    Oval(cr, 8, 12, 2, 4.5, -0.2);
+    EllipsePath(cr, 8, 12, 2, 4.5, -0.2);
     Paint(cr, fur, fur_dark, 1.1);
-    Oval(cr, 9, -2, 7, 6);
+    EllipsePath(cr, 9, -2, 7, 6);
     Paint(cr, fur, fur_dark);
-    Oval(cr, 15.6, -1.2, 1.2, 1.0);
+    EllipsePath(cr, 15.6, -1.2, 1.2, 1.0);
     Fill(cr, Hex(0xd97c80));
     Eye(cr, 11, -3.2, 1.3);
 }
@@ -144,12 +134,12 @@ void Mouse(cairo_t* cr) {
     cairo_curve_to(cr, 13, 10, 16, 6, 17, 3);
     cairo_close_path(cr);
     Paint(cr, Hex(0xc9c3c0), fur_dark);
-    Oval(cr, 4, -7, 5, 5);
+    EllipsePath(cr, 4, -7, 5, 5);
     Paint(cr, fur, fur_dark, 1.4);
-    Oval(cr, 4.3, -6.8, 2.8, 2.8);
+    EllipsePath(cr, 4.3, -6.8, 2.8, 2.8);
     Fill(cr, Hex(0xe7a9a4));
     for (double fx : {-2.0, 9.0}) Line(cr, fx, 11, fx + 2, 13, 1.8, Hex(0xe0a7a2));
-    Oval(cr, 17, 3, 1.4, 1.3);
+    EllipsePath(cr, 17, 3, 1.4, 1.3);
     Fill(cr, Hex(0xd9686f));
     Eye(cr, 10, -0.5, 1.2);
     for (double wy : {-1.0, 1.5}) Line(cr, 15, 3, 20, 3 + wy * 1.5, 0.5, kInk);
@@ -177,7 +167,7 @@ void Deer(cairo_t* cr) {
         cairo_set_line_width(cr, 2.0);
         cairo_stroke(cr);
     }
-    Oval(cr, -12.5, -3, 2.2, 2.4);  // the white scut
+    EllipsePath(cr, -12.5, -3, 2.2, 2.4);  // the white scut
     Paint(cr, Hex(0xffffff), Hex(0xddd8d0), 1.0);
     cairo_move_to(cr, 4, -4);
     cairo_curve_to(cr, 6, -9, 8, -12, 10, -13);
@@ -191,7 +181,7 @@ void Deer(cairo_t* cr) {
     Line(cr, 9.3, -18, 6, -19, 1.4, horn);
     Line(cr, 13, -15, 15, -20, 1.6, horn);
     Line(cr, 14.2, -18, 17.5, -19, 1.4, horn);
-    Oval(cr, 9, -14, 2.2, 1.3, -0.5);  // ear
+    EllipsePath(cr, 9, -14, 2.2, 1.3, -0.5);  // ear
     Paint(cr, coat, coat_dark, 1.0);
     cairo_move_to(cr, 8.5, -14);
     cairo_curve_to(cr, 10, -17, 14.5, -16.5, 19, -12);
@@ -199,7 +189,7 @@ void Deer(cairo_t* cr) {
     cairo_curve_to(cr, 13, -9.5, 9, -10, 8.5, -14);
     cairo_close_path(cr);
     Paint(cr, Hex(0xc99262), coat_dark, 1.3);
-    Oval(cr, 19, -11.6, 1.0, 0.9);
+    EllipsePath(cr, 19, -11.6, 1.0, 0.9);
     Fill(cr, kInk);
     Eye(cr, 12.8, -13.2, 0.9);
 }
@@ -222,7 +212,7 @@ void Snake(cairo_t* cr) {
     cairo_set_line_width(cr, 2.2);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
-    Oval(cr, 15, -10.5, 4.6, 3.4, -0.2);
+    EllipsePath(cr, 15, -10.5, 4.6, 3.4, -0.2);
     Paint(cr, Hex(0x7aa64c), Hex(0x446a26), 1.4);
     Line(cr, 19.2, -11.6, 22, -12.4, 0.8, Hex(0xd8322e));
     Eye(cr, 16, -11.6, 0.9);
@@ -238,7 +228,7 @@ void Wolf(cairo_t* cr) {
     cairo_close_path(cr);
     Paint(cr, fur, fur_dark, 1.4);
     for (double lx : {-8.0, 8.0}) Line(cr, lx + 1.5, 4, lx + 2, 17, 2.6, fur_dark);
-    Oval(cr, -1, 0, 12, 6.5);
+    EllipsePath(cr, -1, 0, 12, 6.5);
     Paint(cr, Hex(0xaab0b8), fur_dark);
     for (double lx : {-10.0, 6.0}) {
         cairo_move_to(cr, lx, 3);
@@ -263,7 +253,7 @@ void Wolf(cairo_t* cr) {
     cairo_line_to(cr, 13, -11);
     cairo_close_path(cr);
     Paint(cr, fur, fur_dark, 1.2);
-    Oval(cr, 20, -6.8, 1.1, 1.0);
+    EllipsePath(cr, 20, -6.8, 1.1, 1.0);
     Fill(cr, kInk);
     Eye(cr, 13.6, -8.2, 0.9);
 }

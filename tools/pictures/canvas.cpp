@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <utility>
 
 namespace pictures {
@@ -68,6 +69,16 @@ Surface Surface::ReadPng(const std::string& path) {
 
 void SetColour(cairo_t* cr, const Rgba& c) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
+
+void EllipsePath(cairo_t* cr, double x, double y, double rx, double ry, double turn) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, turn);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+    cairo_restore(cr);
 }
 
 Image Image::FromSurface(const Surface& s) {

@@ -53,6 +53,8 @@ private:
 };
 
 void SetColour(cairo_t* cr, const Rgba& c);
+// Adds an ellipse centred on (x, y), turned by `turn` radians, as a sub-path of its own.
+void EllipsePath(cairo_t* cr, double x, double y, double rx, double ry, double turn = 0);
 
 // Pixels as floats with straight alpha, for height maps, lighting and noise.
 class Image {

@@ -26,16 +26,6 @@ Image SoftShadow(int width, int height, double opacity, int blur, void (*shape)(
     return BlurImage(Image::FromSurface(layer), blur);
 }
 
-void Ellipse(cairo_t* cr, double x, double y, double rx, double ry, double turn = 0) {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_rotate(cr, turn);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
-
 // The outline of one tier of boughs seen from above: `tips` drooping branch ends around
 // (cx, cy), squashed by `tilt` for the viewing angle. The same rng state gives the same outline.
 void BoughPath(cairo_t* cr, Rng rng, double cx, double cy, double r, int tips, double tilt) {
@@ -142,10 +132,10 @@ void Fir(cairo_t* cr, double fx, double fy) {
             const double x = fx + std::cos(a) * reach;
             const double y = t.y + std::sin(a) * reach * tilt;
             const double size = t.r * snow.Range(0.13, 0.22);
-            Ellipse(cr, x + size * 0.25, y + size * 0.35, size * 1.25, size * 0.8);
+            EllipsePath(cr, x + size * 0.25, y + size * 0.35, size * 1.25, size * 0.8);
             SetColour(cr, Hex(0x0b1c12, 0.3));
             cairo_fill(cr);
-            Ellipse(cr, x, y, size * 1.25, size * 0.8);
+            EllipsePath(cr, x, y, size * 1.25, size * 0.8);
             cairo_pattern_t* w =
                 cairo_pattern_create_linear(x - size, y - size, x + size, y + size);
             cairo_pattern_add_color_stop_rgb(w, 0, 1, 1, 1);
@@ -157,7 +147,7 @@ void Fir(cairo_t* cr, double fx, double fy) {
         cairo_restore(cr);
     }
     // Snow on the leader at the very top.
-    Ellipse(cr, fx - 1, tiers[3].y - 3, 6, 4.5);
+    EllipsePath(cr, fx - 1, tiers[3].y - 3, 6, 4.5);
     cairo_pattern_t* tip =
         cairo_pattern_create_radial(fx - 3, tiers[3].y - 5, 0.5, fx, tiers[3].y - 3, 6);
     cairo_pattern_add_color_stop_rgb(tip, 0, 1, 1, 1);
@@ -172,7 +162,7 @@ void Fir(cairo_t* cr, double fx, double fy) {
 Surface Tree() {
     const FeatureLayout& L = kTree;
     Image img = SoftShadow(L.width, L.height, 0.42, 4, [](cairo_t* cr) {
-        Ellipse(cr, kTree.foot.x + 26, kTree.foot.y + 3, 46, 15, 0.22);
+        EllipsePath(cr, kTree.foot.x + 26, kTree.foot.y + 3, 46, 15, 0.22);
     });
     Surface layer(L.width, L.height);
     {
@@ -186,7 +176,7 @@ Surface Tree() {
 Surface Stone() {
     const FeatureLayout& L = kStone;
     Image img = SoftShadow(L.width, L.height, 0.45, 3, [](cairo_t* cr) {
-        Ellipse(cr, kStone.foot.x + 9, kStone.foot.y - 1, 27, 10, 0.1);
+        EllipsePath(cr, kStone.foot.x + 9, kStone.foot.y - 1, 27, 10, 0.1);
     });
     // A boulder of flat facets (each pixel takes the facet of its nearest seed), lit from the
     // upper left, so the faces toward the viewer fall dark; snow on the faces turned upward.
@@ -267,7 +257,7 @@ Surface Stone() {
     Surface drift(L.width, L.height);
     {
         Pen cr(drift);
-        Ellipse(cr, cx - 3, cy + ry - 1.5, rx * 0.95, 4.5);
+        EllipsePath(cr, cx - 3, cy + ry - 1.5, rx * 0.95, 4.5);
         SetColour(cr, Hex(0xf2f6fb));
         cairo_fill(cr);
     }
@@ -309,7 +299,7 @@ Surface Pipe() {
         cairo_set_line_width(cr, 1.6);
         cairo_stroke(cr);
         // The closed left end curves away: the barrel's shading, a little darker.
-        Ellipse(cr, left, mid, 9, r);
+        EllipsePath(cr, left, mid, 9, r);
         cairo_pattern_t* end = cairo_pattern_create_linear(0, top, 0, bottom);
         cairo_pattern_add_color_stop_rgb(end, 0.0, 0.26, 0.29, 0.33);
         cairo_pattern_add_color_stop_rgb(end, 0.3, 0.50, 0.53, 0.57);
@@ -318,13 +308,13 @@ Surface Pipe() {
         cairo_fill(cr);
         cairo_pattern_destroy(end);
         // The open right end: concentric rims, dark inside.
-        Ellipse(cr, right, mid, 13, r);
+        EllipsePath(cr, right, mid, 13, r);
         SetColour(cr, Hex(0x9aa0a8));
         cairo_fill(cr);
-        Ellipse(cr, right, mid, 10, r - 4);
+        EllipsePath(cr, right, mid, 10, r - 4);
         SetColour(cr, Hex(0x4a4f57));
         cairo_fill(cr);
-        Ellipse(cr, right + 1, mid + 1, 8, r - 8);
+        EllipsePath(cr, right + 1, mid + 1, 8, r - 8);
         cairo_pattern_t* inside =
             cairo_pattern_create_radial(right + 1, mid + 3, 2, right + 1, mid, r - 8);
         cairo_pattern_add_color_stop_rgb(inside, 0, 0.03, 0.04, 0.05);

@@ -47,15 +47,6 @@ void Flat(cairo_t* cr, const Rgba& c, double outline = 1.0) {
     cairo_stroke(cr);
 }
 
-void EllipsePath(cairo_t* cr, double x, double y, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
-
 // A fur trim: a ring of small overlapping tufts along an ellipse.
 void FurRing(cairo_t* cr, double x, double y, double rx, double ry, double from, double to) {
     const int tufts = 22;
