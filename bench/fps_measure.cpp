@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/asset_source.h"
+#include "platform/assets/asset_source.h"
 #include "platform/kit.h"
 
 int main(int argc, char** argv) {

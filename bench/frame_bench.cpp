@@ -15,7 +15,7 @@
 #include "game/draw.h"
 #include "game/state.h"
 #include "game_scene.h"
-#include "platform/asset_source.h"
+#include "platform/assets/asset_source.h"
 #include "platform/kit.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "game/draw.h"
 #include "game/state.h"
 #include "game_scene.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/kit.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "game/state.h"
 #include "game/update.h"
 #include "game/world.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/kit.h"
 
 namespace {

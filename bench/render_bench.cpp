@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/asset_source.h"
+#include "platform/assets/asset_source.h"
 #include "platform/kit.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "creatures/player.h"
 #include "game/mapobject.h"
 #include "game/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime; g++ ships the library but not this header.

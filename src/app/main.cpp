@@ -9,9 +9,9 @@
 #include "app/run_options.h"
 #include "game/state.h"
 #include "game/state_hash.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/kit.h"
-#include "platform/replay.h"
+#include "platform/replay/replay.h"
 #include "platform/trace.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "kit.h"
+#include "platform/kit.h"
 
 struct KitSettings {
     bool log_output = true;

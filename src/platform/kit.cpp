@@ -1,6 +1,6 @@
 // The shared front of the kit: settings, clamping, tracing, text formatting and the random
 // generator live here once; the chosen backend does the rest.
-#include "kit.h"
+#include "platform/kit.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -9,11 +9,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "asset_source.h"
-#include "backend.h"
-#include "random.h"
-#include "replay.h"
-#include "trace.h"
+#include "platform/assets/asset_source.h"
+#include "platform/backend.h"
+#include "platform/random.h"
+#include "platform/replay/replay.h"
+#include "platform/trace.h"
 
 bool TraceActive(const char* name);
 void TraceRecord(KitCall call);

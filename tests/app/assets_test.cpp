@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/asset_source.h"
-#include "platform/headless.h"
+#include "platform/assets/asset_source.h"
+#include "platform/headless/headless.h"
 #include "platform/kit.h"
 #include "support/headless_fixture.h"
 

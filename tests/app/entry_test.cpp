@@ -12,7 +12,7 @@
 #include "app/keyinputdata.h"
 #include "app/scene.h"
 #include "game/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/kit.h"
 #include "support/headless_fixture.h"
 

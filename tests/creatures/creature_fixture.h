@@ -11,7 +11,7 @@
 #include "app/keyinputdata.h"
 #include "game/mapobject.h"
 #include "game/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/kit.h"
 #include "platform/random.h"
 #include "support/headless_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/archive.h"
+#include "platform/assets/archive.h"
 
 namespace {
 

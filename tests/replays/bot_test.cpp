@@ -10,7 +10,7 @@
 #include "creatures/wolf.h"
 #include "game/state.h"
 #include "game/update.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/kit.h"
 #include "screens/temp_dir.h"
 #include "support/headless_fixture.h"

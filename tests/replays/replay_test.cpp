@@ -1,4 +1,4 @@
-#include "platform/replay.h"
+#include "platform/replay/replay.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -10,7 +10,7 @@
 #include "app/entry.h"
 #include "game/state.h"
 #include "game/state_hash.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/kit.h"
 #include "screens/temp_dir.h"
 #include "support/headless_fixture.h"

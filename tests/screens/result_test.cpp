@@ -8,7 +8,7 @@
 #include "app/scene.h"
 #include "build_settings.h"
 #include "game/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/kit.h"
 #include "screens/share.h"
 #include "screens/temp_dir.h"

@@ -4,7 +4,7 @@
 #include "app/keyinputdata.h"
 #include "app/scene.h"
 #include "game/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/kit.h"
 
 void HeadlessTest::SetUp() {

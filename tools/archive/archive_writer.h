@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/archive.h"
+#include "platform/assets/archive.h"
 
 struct PackFile {
     std::string path;  // asset path: relative, forward slashes

@@ -11,7 +11,7 @@
 #include "game/state.h"
 #include "game/world.h"
 #include "layout.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/kit.h"
 
 namespace pictures {

@@ -1,5 +1,5 @@
 // The kit on SDL2: a window with a renderer, SDL_image, SDL_ttf with fontconfig, SDL_mixer.
-#include "sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "backend.h"
-#include "sdl_audio.h"
-#include "sdl_keyboard.h"
-#include "sdl_pacing.h"
-#include "sdl_text.h"
-#include "sdl_video.h"
+#include "platform/backend.h"
+#include "platform/sdl/sdl_keyboard.h"
+#include "platform/sdl/sdl_pacing.h"
+#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_video.h"
+#include "platform/sdl_audio/sdl_audio.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sdl_pacing.h"
+#include "platform/sdl/sdl_pacing.h"
 
 #include <SDL2/SDL.h>
 

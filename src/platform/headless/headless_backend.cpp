@@ -8,9 +8,9 @@
 #include <sstream>
 #include <vector>
 
-#include "asset_source.h"
-#include "backend.h"
-#include "headless.h"
+#include "platform/assets/asset_source.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

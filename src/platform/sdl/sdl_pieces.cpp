@@ -1,4 +1,4 @@
-#include "sdl_pieces.h"
+#include "platform/sdl/sdl_pieces.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "asset_source.h"
+#include "platform/assets/asset_source.h"
 
 // The device format the samples are converted to.
 struct PcmFormat {

@@ -1,4 +1,4 @@
-#include "sdl_ogg_memory.h"
+#include "platform/sdl_audio/sdl_ogg_memory.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "sdl_video.h"
+#include "platform/sdl/sdl_video.h"
 
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "asset_source.h"
+#include "platform/assets/asset_source.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
-#include "asset_source.h"
-#include "sdl_ogg_memory.h"
+#include "platform/assets/asset_source.h"
+#include "platform/sdl_audio/sdl_ogg_memory.h"
 
 class MusicStream;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "sdl_pieces.h"
+#include "platform/backend.h"
+#include "platform/sdl/sdl_pieces.h"
 
 // Shortcuts the software renderer takes without changing a pixel: draws that cannot touch the
 // target are skipped, pictures are drawn piece by piece, stretched pictures are stretched once

@@ -1,4 +1,4 @@
-#include "sdl_music_stream.h"
+#include "platform/sdl_audio/sdl_music_stream.h"
 
 #include <SDL2/SDL_mixer.h>
 

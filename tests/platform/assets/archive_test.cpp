@@ -1,4 +1,4 @@
-#include "platform/archive.h"
+#include "platform/assets/archive.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "archive.h"
+#include "platform/assets/archive.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "replay.h"
+#include "platform/replay/replay.h"
 
 #include <sodium.h>
 

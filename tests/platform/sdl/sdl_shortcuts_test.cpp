@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/kit.h"
-#include "platform/sdl_pieces.h"
-#include "platform/sdl_video.h"
+#include "platform/sdl/sdl_pieces.h"
+#include "platform/sdl/sdl_video.h"
 #include "sdl_test_media.h"
 
 namespace {

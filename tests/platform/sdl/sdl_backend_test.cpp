@@ -1,6 +1,6 @@
 // The SDL kit on SDL's own headless drivers: dummy video with the software renderer, and the
 // disk audio driver, so that what the mixer produced can be read back.
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/kit.h"
-#include "platform/sdl_keyboard.h"
-#include "platform/sdl_text.h"
+#include "platform/sdl/sdl_keyboard.h"
+#include "platform/sdl/sdl_text.h"
 #include "sdl_test_media.h"
 
 // Read by LeakSanitizer in the sanitizer build: fontconfig loses a little while parsing its XML

@@ -1,11 +1,11 @@
-#include "sdl_chunk_decoder.h"
+#include "platform/sdl_audio/sdl_chunk_decoder.h"
 
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "sdl_ogg_memory.h"
+#include "platform/sdl_audio/sdl_ogg_memory.h"
 
 namespace {
 

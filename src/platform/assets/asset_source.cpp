@@ -1,4 +1,4 @@
-#include "asset_source.h"
+#include "platform/assets/asset_source.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "archive.h"
+#include "platform/assets/archive.h"
 
 namespace {
 std::unique_ptr<AssetSource> g_source;

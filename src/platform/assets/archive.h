@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "asset_source.h"
+#include "platform/assets/asset_source.h"
 
 namespace archive {
 

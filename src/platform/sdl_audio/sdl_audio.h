@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "kit.h"
-#include "sdl_chunk_decoder.h"
-#include "sdl_music_stream.h"
+#include "platform/kit.h"
+#include "platform/sdl_audio/sdl_chunk_decoder.h"
+#include "platform/sdl_audio/sdl_music_stream.h"
 
 class SdlAudio {
 public:

@@ -1,9 +1,9 @@
-#include "sdl_audio.h"
+#include "platform/sdl_audio/sdl_audio.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "asset_source.h"
+#include "platform/assets/asset_source.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sdl_keyboard.h"
+#include "platform/sdl/sdl_keyboard.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "asset_source.h"
+#include "platform/assets/asset_source.h"
 
 struct OggMemory {
     std::shared_ptr<const AssetBytes> bytes;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/asset_source.h"
+#include "platform/assets/asset_source.h"
 
 namespace media {
 

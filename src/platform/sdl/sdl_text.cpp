@@ -1,4 +1,4 @@
-#include "sdl_text.h"
+#include "platform/sdl/sdl_text.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "sdl_video.h"
+#include "platform/sdl/sdl_video.h"
 
 namespace {
 
