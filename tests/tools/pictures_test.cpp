@@ -139,6 +139,29 @@ TEST(Pictures, FootprintCellsHoldOnePrintTurnedToTheirDirection) {
     }
 }
 
+// What a glance takes in of a print: how much of the cell it dents, and how it fills the
+// box around it (a solid hoof fills it, toes and separate feet leave it mostly empty).
+struct Shape {
+    double area = 0;  // pixels of the dent
+    double fill = 0;  // area over the bounding box's area
+};
+
+Shape ShapeOf(const std::vector<int>& cell) {
+    int x0 = 50, y0 = 50, x1 = -1, y1 = -1;
+    Shape s;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+            if (cell[y * 50 + x] >= 96) {
+                s.area += 1;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 >= x0) s.fill = s.area / ((x1 - x0 + 1) * (y1 - y0 + 1));
+    return s;
+}
+
 TEST(Pictures, NoTwoFootprintsAlike) {
     for (size_t i = 0; i < std::size(kTracks); ++i) {
         for (size_t j = i + 1; j < std::size(kTracks); ++j) {
@@ -147,6 +170,15 @@ TEST(Pictures, NoTwoFootprintsAlike) {
             EXPECT_LT(Correlation(a, b), 0.9) << kTracks[i] << " and " << kTracks[j];
         }
     }
+}
+
+TEST(Pictures, DeerAndRabbitAreToldApartAtAGlance) {
+    // Both are a pair of long marks and two small ones unless the deer's hoof is big and solid
+    // and the rabbit's feet are narrow and spread.
+    const Shape deer = ShapeOf(Cell(Picture(TrackPath("deer")), 0, 0));
+    const Shape rabbit = ShapeOf(Cell(Picture(TrackPath("rabbit")), 0, 0));
+    EXPECT_GE(deer.area, 1.8 * rabbit.area);
+    EXPECT_GE(deer.fill, 2.0 * rabbit.fill);
 }
 
 TEST(Pictures, HunterStandsOnItsFeetInEveryCell) {
