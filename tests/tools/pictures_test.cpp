@@ -221,6 +221,34 @@ TEST(Pictures, FeaturesFitTheirAnchorsAndStandOnThem) {
     }
 }
 
+TEST(Pictures, FeaturesAreNoWiderAtTheGroundThanWhatBlocks) {
+    // Where the hunter walks, what is drawn solid must block him: the opaque part of each
+    // feature near the ground stays within 1.3 times its blocking radius of the foot. The
+    // tree's boughs hang overhead, so only its trunk's band counts; the stone and the pipe
+    // stand on the ground all the way up.
+    struct Case {
+        const char* path;
+        int foot_x;
+        int foot_y;
+        double radius;
+        int from_y;  // first row that stands on the ground
+    };
+    const Case cases[] = {{"image/object/tree.png", 65, 145, 25, 145 - 8},
+                          {"image/object/stone.png", 34, 71, 16, 0},
+                          {"image/object/pipe.png", 92, 112, 32.5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Picture p(c.path);
+        ASSERT_TRUE(p.Loaded());
+        double widest = 0;
+        for (int y = c.from_y; y < p.Height(); ++y)
+            for (int x = 0; x < p.Width(); ++x)
+                if (p.Alpha(x, y) >= 200) widest = std::max(widest, std::abs(x + 0.5 - c.foot_x));
+        EXPECT_LE(widest, 1.3 * c.radius);
+        EXPECT_GE(widest, 3) << "nothing stands there";
+    }
+}
+
 TEST(Pictures, SoilPatchIsSolidInTheMiddleAndFadesToNothing) {
     const Picture p("image/unsnow.png");
     ASSERT_TRUE(p.Loaded());
