@@ -44,7 +44,16 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 }  // namespace
 
+namespace {
+bool g_saving = true;
+}  // namespace
+
+void SetHighScoreSaving(bool on) {
+    g_saving = on;
+}
+
 bool WriteHighScore(int32_t score, const std::string& path) {
+    if (!g_saving) return true;
     const std::filesystem::path target(path);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");

@@ -15,3 +15,6 @@ int32_t ParseHighScore(const char* text);
 // damaged or missing: a temporary file in the same folder, flushed to disk, renamed over it.
 // On failure the C library's message for the error goes to standard error; returns false.
 bool WriteHighScore(int32_t score, const std::string& path = kHighScoreFile);
+// Off for runs that are not the player's own games (a recording played back, the bot): then
+// WriteHighScore writes nothing and returns true; the file is still read.
+void SetHighScoreSaving(bool on);
