@@ -7,6 +7,7 @@
 #include "app/bot.h"
 #include "app/entry.h"
 #include "app/run_options.h"
+#include "app/setup_comforts.h"
 #include "game/state.h"
 #include "game/state_hash.h"
 #include "platform/headless/headless.h"
@@ -32,7 +33,10 @@ void PrintUsage() {
         "  --soak-report  bot: memory after games 10, 100, 1000 and the last\n"
         "  --record FILE  keep the keys, clock and random source of this run in FILE\n"
         "  --replay FILE  play a recording back, in the window or headless\n"
-        "  --trace FILE   write every kit call, one per line\n",
+        "  --trace FILE   write every kit call, one per line\n"
+        "  --fullscreen, --windowed        this run only; F11 or Alt+Enter toggle\n"
+        "  --music-volume N, --effects-volume N   0 to 100, this run only\n"
+        "  --mute         no sound this run; M toggles\n",
         stderr);
 }
 
@@ -121,6 +125,7 @@ int main(int argc, char** argv) {
     if (!options.record_file.empty()) replay::StartRecording();
     if (!options.trace_file.empty()) StartTrace(false, options.trace_file);
 
+    SetUpComforts(options);
     int code = 0;
     if (options.bot) {
         BotOptions bot_options;
@@ -132,6 +137,7 @@ int main(int argc, char** argv) {
         code = RunEntry();
     }
     StopTrace();
+    KeepComforts();
 
     switch (replay::CurrentMode()) {
         case replay::Mode::recording: {

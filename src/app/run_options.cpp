@@ -24,6 +24,17 @@ bool ParseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
             options.bot = true;
         } else if (arg == "--soak-report") {
             options.soak_report = true;
+        } else if (arg == "--fullscreen" || arg == "--windowed") {
+            options.fullscreen = arg == "--fullscreen" ? 1 : 0;
+        } else if (arg == "--mute") {
+            options.mute = true;
+        } else if (arg == "--music-volume" || arg == "--effects-volume") {
+            const char* v = value();
+            int& target = arg == "--music-volume" ? options.music_volume : options.effects_volume;
+            if (!v || !ParseCount(v, target) || target > 100) {
+                error = arg + " needs a number from 0 to 100";
+                return false;
+            }
         } else if (arg == "--frames" || arg == "--games") {
             const char* v = value();
             int& target = arg == "--frames" ? options.frames : options.games;

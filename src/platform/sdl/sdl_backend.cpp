@@ -8,10 +8,13 @@
 #include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/sdl_hold.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_pacing.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/sdl/sdl_window_mode.h"
 #include "platform/sdl_audio/sdl_audio.h"
 
 namespace {
@@ -40,6 +43,8 @@ public:
             std::fprintf(stderr, "frostmere: no window: %s\n", SDL_GetError());
             return -1;
         }
+        window_mode_.Start(video_.Window(), settings);
+        gamepads_.Open(settings.gamepad_mappings);
         text_.Open();
         audio_.Open();  // no device: the game goes on silent
         start_ms_ = SDL_GetTicks64();
@@ -49,6 +54,8 @@ public:
 
     void End() override {
         if (!sdl_) return;
+        held_.Drop();
+        gamepads_.Close();
         audio_.Close();
         text_.Close();
         video_.Close();
@@ -72,6 +79,8 @@ public:
                 video_.RebuildTextures(e.type == SDL_RENDER_DEVICE_RESET);
                 text_.DropCache();
             }
+            window_mode_.Event(video_.Window(), e);
+            gamepads_.Event(e);
         }
         audio_.ReleaseFinished();
         // Without a window there is nothing to run in.
@@ -139,6 +148,8 @@ public:
         int count = 0;
         const Uint8* state = sdl_ ? SDL_GetKeyboardState(&count) : nullptr;
         FillScanCodeTable(state, count, table);
+        gamepads_.AddKeys(table);
+        window_mode_.Mask(table);
     }
 
     void ShowMessageBox(void* owner, const std::string& text, const std::string& caption) override {
@@ -152,9 +163,20 @@ public:
     // SDL forks xdg-open with the address as its one argument; no shell sees it.
     void OpenUrl(const std::string& url) override { SDL_OpenURL(url.c_str()); }
 
+    void HoldFrame() override { held_.Capture(video_.Renderer()); }
+    void DrawHeldFrame() override { held_.Draw(video_.Renderer()); }
+    void PauseSound(bool paused) override { audio_.Pause(paused); }
+    bool TakeFocusLost() override { return window_mode_.TakeFocusLost(); }
+    bool Fullscreen() override { return window_mode_.Fullscreen(); }
+    void WindowSize(int* width, int* height) override { window_mode_.WindowedSize(width, height); }
+    void SetLevels(const SoundLevels& levels) override { audio_.SetLevels(levels); }
+    void MarkAsMusic(int sound) override { audio_.MarkAsMusic(sound); }
+    void SetSoundPan(int sound, int pan) override { audio_.SetPan(sound, pan); }
+
     int FileSoundsHeld() const { return audio_.FileSoundsHeld(); }
     int CachedTextLines() const { return static_cast<int>(text_.CachedLines()); }
     int SoundsDecoding() const { return audio_.SoundsDecoding(); }
+    int GamepadCount() const { return gamepads_.Count(); }
 
 private:
     bool sdl_ = false;
@@ -164,6 +186,9 @@ private:
     SdlText text_{video_};
     SdlAudio audio_;
     FramePacer pacer_;
+    WindowMode window_mode_;
+    Gamepads gamepads_;
+    HeldFrame held_;
 };
 
 }  // namespace
@@ -181,5 +206,8 @@ int CachedTextLines() {
 }
 int SoundsDecoding() {
     return g_live ? g_live->SoundsDecoding() : 0;
+}
+int Gamepads() {
+    return g_live ? g_live->GamepadCount() : 0;
 }
 }  // namespace sdl_probe
