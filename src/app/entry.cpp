@@ -4,6 +4,7 @@
 #include <locale>
 #include <stdexcept>
 
+#include "app/accessibility.h"
 #include "app/assets.h"
 #include "app/keyinputdata.h"
 #include "app/scene.h"
@@ -45,6 +46,7 @@ void GameFrame() {
         SpawnAnimals();
     }
     DrawGame();
+    StepCaptionsFrame();
 }
 
 }  // namespace
@@ -95,6 +97,7 @@ int RunEntry() {
         SetArchiveKey(FROSTMERE_ARCHIVE_KEY);
         SetRunWhenInactive(true);
         KitInit();
+        SetSoundPlayedHook(NoteSoundPlayed);
         SetDrawTarget(kBackBuffer);
         KeyInputData::Instance().Refresh();
         LoadAssets();
@@ -105,7 +108,10 @@ int RunEntry() {
             // Reads the previous iteration's snapshot: the frame that first saw Esc is shown.
             if (KeyInputData::Instance().IsHeld(key::escape)) break;
             KeyInputData::Instance().Refresh();
+            const bool in_game = g_scene == Scene::game;
             DispatchScene();
+            // Only a game that goes on may pause: not the frame that starts or ends one.
+            SetPauseAllowed(in_game && g_scene == Scene::game);
             PresentFrame();
             ClearDrawTarget();
         }

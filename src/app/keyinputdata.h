@@ -15,6 +15,7 @@ constexpr int d = 0x20;
 constexpr int h = 0x23;
 constexpr int z = 0x2C;
 constexpr int x = 0x2D;
+constexpr int c = 0x2E;
 constexpr int up = 0xC8;
 constexpr int left = 0xCB;
 constexpr int right = 0xCD;

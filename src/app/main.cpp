@@ -9,6 +9,7 @@
 #include "app/entry.h"
 #include "app/exit_codes.h"
 #include "app/run_options.h"
+#include "app/setup_comforts.h"
 #include "app/user_dir.h"
 #include "build_settings.h"
 #include "game/state.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     if (!options.record_file.empty()) replay::StartRecording();
     if (!options.trace_file.empty()) StartTrace(false, options.trace_file);
 
+    SetUpComforts(options);
     int code = 0;
     if (options.bot) {
         BotOptions bot_options;
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
         code = RunEntry();
     }
     StopTrace();
+    KeepComforts();
 
     switch (replay::CurrentMode()) {
         case replay::Mode::recording: {

@@ -27,8 +27,11 @@ struct Switch {
     const char* help = "";
     bool RunOptions::*flag = nullptr;
     int RunOptions::*count = nullptr;
-    int least = 0;  // the smallest count allowed
+    int least = 0;             // the smallest count allowed
+    int most = 1'000'000'000;  // and the largest
     std::string RunOptions::*file = nullptr;
+    int RunOptions::*choice = nullptr;  // set to choice_value
+    int choice_value = 0;
 };
 
 const Switch kSwitches[] = {
@@ -46,6 +49,32 @@ const Switch kSwitches[] = {
      .group = Group::player,
      .help = "keep the best score in your own data folder (see below)",
      .flag = &RunOptions::user_dir},
+    {.name = "fullscreen",
+     .group = Group::player,
+     .help = "start in fullscreen (F11 or Alt+Enter toggles; not saved)",
+     .choice = &RunOptions::fullscreen,
+     .choice_value = 1},
+    {.name = "windowed",
+     .group = Group::player,
+     .help = "start in a window (not saved)",
+     .choice = &RunOptions::fullscreen,
+     .choice_value = 0},
+    {.name = "music-volume",
+     .value = "N",
+     .group = Group::player,
+     .help = "music volume 0 to 100 for this run",
+     .count = &RunOptions::music_volume,
+     .most = 100},
+    {.name = "effects-volume",
+     .value = "N",
+     .group = Group::player,
+     .help = "effects volume 0 to 100 for this run",
+     .count = &RunOptions::effects_volume,
+     .most = 100},
+    {.name = "mute",
+     .group = Group::player,
+     .help = "no sound this run (M toggles)",
+     .flag = &RunOptions::mute},
     {.name = "headless",
      .help = "no window or audio device; virtual 60 Hz clock",
      .flag = &RunOptions::headless},
@@ -81,12 +110,12 @@ const Switch kSwitches[] = {
 };
 constexpr int kLongOnly = 256;  // getopt_long's value for row i without a letter: kLongOnly + i
 
-bool ParseCount(const char* text, int least, int& out) {
+bool ParseCount(const char* text, int least, int most, int& out) {
     if (*text < '0' || *text > '9') return false;  // no blank, sign or empty text
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < least || v > 1'000'000'000) return false;
+    if (errno != 0 || *end != '\0' || v < least || v > most) return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -95,9 +124,12 @@ bool ParseCount(const char* text, int least, int& out) {
 bool Apply(const Switch& s, const char* value, RunOptions& o, std::string& error) {
     const std::string name = std::string("--") + s.name;
     if (s.flag) o.*s.flag = true;
-    if (s.count && !ParseCount(value, s.least, o.*s.count))
-        error = name + (s.least > 0 ? " needs a count of " + std::to_string(s.least) + " or more"
-                                    : " needs a count");
+    if (s.choice) o.*s.choice = s.choice_value;
+    if (s.count && !ParseCount(value, s.least, s.most, o.*s.count))
+        error = name + (s.most <= 100 ? " needs a number from " + std::to_string(s.least) + " to " +
+                                            std::to_string(s.most)
+                        : s.least > 0 ? " needs a count of " + std::to_string(s.least) + " or more"
+                                      : " needs a count");
     if (s.file) {
         if (!*value) error = name + " needs a file name";
         o.*s.file = value;

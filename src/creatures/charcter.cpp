@@ -1,5 +1,6 @@
 #include "creatures/charcter.h"
 
+#include "app/accessibility.h"
 #include "game/mapobject.h"
 #include "game/state.h"
 #include "platform/kit.h"
@@ -22,7 +23,10 @@ void Charcter::LeaveTracks(const TrailStyle& style, float old_x, float old_y) {
         if (!(dx * dx + dy * dy < 90000.0f)) return;  // 300 px, exactly 300 is out of earshot
     }
     // One handle per class: a class's step that is still sounding silences its kin.
-    if (IsSoundPlaying(*sound) == 0) PlaySoundHandle(*sound, PlayType::once, true);
+    if (IsSoundPlaying(*sound) != 0) return;
+    // Heard from its side with headphones; the player's own steps stay in the middle.
+    if (g_positional_steps) SetSoundPan(*sound, style.heard_anywhere ? 0 : StepPan(x - g_player.x));
+    PlaySoundHandle(*sound, PlayType::once, true);
 }
 
 void Charcter::DrawTrail(const Cells& cells) const {

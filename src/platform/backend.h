@@ -22,6 +22,17 @@ struct KitSettings {
     std::string archive_extension;
     std::string archive_key;
     bool run_when_inactive = false;
+    bool fullscreen = false;
+    int window_width = 0;  // 0: width x height
+    int window_height = 0;
+    std::string gamepad_mappings;  // a gamecontrollerdb.txt, read when it exists
+};
+
+// The levels the mixer plays at, each 0..128 (SDL_mixer's scale); muted plays nothing.
+struct SoundLevels {
+    int music = 128;
+    int effects = 128;
+    bool muted = false;
 };
 
 class Backend {
@@ -70,6 +81,20 @@ public:
     virtual void ShowMessageBox(void* owner, const std::string& text,
                                 const std::string& caption) = 0;
     virtual void OpenUrl(const std::string& url) = 0;
+
+    // Comforts; a backend without a window or a mixer keeps these defaults.
+    virtual void HoldFrame() {}       // keeps the back buffer as it is now (before a pause)
+    virtual void DrawHeldFrame() {}   // draws it onto the back buffer
+    virtual void PauseSound(bool) {}  // every sound and music stream stops where it is
+    virtual bool TakeFocusLost() { return false; }  // true once after the window lost the focus
+    virtual bool Fullscreen() { return false; }
+    virtual void WindowSize(int* width, int* height) {
+        *width = 0;
+        *height = 0;
+    }
+    virtual void SetLevels(const SoundLevels&) {}
+    virtual void MarkAsMusic(int) {}
+    virtual void SetSoundPan(int, int) {}
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend();

@@ -11,6 +11,7 @@
 
 #include "platform/assets/asset_source.h"
 #include "platform/backend.h"
+#include "platform/comforts.h"
 #include "platform/random.h"
 #include "platform/replay/replay.h"
 #include "platform/trace.h"
@@ -32,6 +33,12 @@ struct Front {
     BlendMode blend = BlendMode::none;
     int opacity = 255;
     int bright[3] = {255, 255, 255};
+    // What KitSaveDrawState kept.
+    int saved_target = kBackBuffer;
+    BlendMode saved_blend = BlendMode::none;
+    int saved_opacity = 255;
+    int saved_bright[3] = {255, 255, 255};
+    void (*sound_played)(int) = nullptr;
 };
 
 Front& F() {
@@ -160,6 +167,7 @@ int KitInit() {
     KIT_TRACE("KitInit");
     int result = B()->Init(f.settings);
     f.started = true;
+    comforts::Start(B());
     return result;
 }
 
@@ -167,6 +175,12 @@ int KitEnd() {
     Front& f = F();
     if (!f.started) return 0;
     KIT_TRACE("KitEnd");
+    comforts::End();
+    // Kept for the settings written after the end.
+    f.settings.fullscreen = B()->Fullscreen();
+    int w = 0, h = 0;
+    B()->WindowSize(&w, &h);
+    if (w > 0 && h > 0) SetStartWindowSize(w, h);
     B()->End();
     f.started = false;
     return 0;
@@ -190,12 +204,14 @@ void SetDrawTarget(int image) {
 }
 
 int PumpMessages() {
-    return replay::Pump(B()->PumpMessages());
+    return replay::Pump(B()->PumpMessages() | comforts::QuitAsked());
 }
 
 void PresentFrame() {
     KIT_TRACE("PresentFrame");
+    const bool pause = comforts::BeforePresent(B());
     B()->PresentFrame();
+    if (pause) comforts::Pause(B());
 }
 
 void ClearDrawTarget() {
@@ -204,7 +220,7 @@ void ClearDrawTarget() {
 }
 
 int32_t NowMs() {
-    return replay::Clock(B()->NowMs());
+    return replay::Clock(static_cast<int32_t>(B()->NowMs() - comforts::PausedMs()));
 }
 
 void SeedRandom(uint32_t seed) {
@@ -324,7 +340,9 @@ int LoadMusic(const char* path) {
 void PlaySoundHandle(int sound, PlayType type, bool from_start) {
     KIT_TRACE("PlaySound", NameOf(F().sound_names, sound), type == PlayType::loop ? "loop" : "once",
               S(from_start));
-    if (sound >= 0) B()->PlaySound(sound, type, from_start);
+    if (sound < 0) return;
+    B()->PlaySound(sound, type, from_start);
+    if (F().sound_played) F().sound_played(sound);
 }
 
 int IsSoundPlaying(int sound) {
@@ -348,6 +366,7 @@ void PlaySoundFile(const char* path, PlayType type) {
 
 void ReadKeyboard(unsigned char table[256]) {
     B()->ReadKeyboard(table);
+    comforts::LiveKeys(table);
     replay::Keyboard(table);
 }
 
@@ -359,4 +378,55 @@ void ShowMessageBox(void* owner, const char* text, const char* caption) {
 void OpenUrl(const char* url) {
     KIT_TRACE("OpenUrl", Quote(url));
     B()->OpenUrl(url);
+}
+
+void KitSaveDrawState() {
+    Front& f = F();
+    f.saved_target = f.target;
+    f.saved_blend = f.blend;
+    f.saved_opacity = f.opacity;
+    std::copy(std::begin(f.bright), std::end(f.bright), f.saved_bright);
+}
+
+void KitRestoreDrawState() {
+    Front& f = F();
+    SetDrawTarget(f.saved_target);
+    SetBlend(f.saved_blend, f.saved_opacity);
+    SetDrawBrightness(f.saved_bright[0], f.saved_bright[1], f.saved_bright[2]);
+}
+
+void SetStartFullscreen(bool fullscreen) {
+    F().settings.fullscreen = fullscreen;
+}
+void SetStartWindowSize(int width, int height) {
+    F().settings.window_width = std::max(0, width);
+    F().settings.window_height = std::max(0, height);
+}
+void SetGamepadMappings(const char* path) {
+    F().settings.gamepad_mappings = path;
+}
+bool KitFullscreen() {
+    return F().started ? B()->Fullscreen() : F().settings.fullscreen;
+}
+void KitWindowSize(int* width, int* height) {
+    const KitSettings& s = F().settings;
+    *width = s.window_width > 0 ? s.window_width : s.width;
+    *height = s.window_height > 0 ? s.window_height : s.height;
+    if (!F().started) return;
+    int w = 0, h = 0;
+    B()->WindowSize(&w, &h);
+    if (w > 0 && h > 0) {
+        *width = w;
+        *height = h;
+    }
+}
+void MarkAsMusic(int sound) {
+    if (sound >= 0) B()->MarkAsMusic(sound);
+}
+void SetSoundPan(int sound, int pan) {
+    KIT_TRACE("SetSoundPan", NameOf(F().sound_names, sound), S(pan));
+    if (sound >= 0) B()->SetSoundPan(sound, std::clamp(pan, -100, 100));
+}
+void SetSoundPlayedHook(void (*hook)(int sound)) {
+    F().sound_played = hook;
 }

@@ -103,3 +103,34 @@ void ReadKeyboard(unsigned char table[256]);
 void ShowMessageBox(void* owner, const char* text, const char* caption);
 // Hands the address to the user's browser; never through a shell.
 void OpenUrl(const char* url);
+
+// ---- Comforts around the game: pause, fullscreen, volume -----------------------------------
+// None of these changes what the game computes; at their defaults the kit behaves as without
+// them.
+
+// The game says, before each PresentFrame, whether P, Pause or a gamepad's Start may pause it
+// now. While paused the kit holds the loop inside PresentFrame: the game sees no frame, NowMs
+// stands still, sounds pause, and the last frame is shown darkened.
+void SetPauseAllowed(bool allowed);
+void SetPauseOnFocusLoss(bool on);  // off by default: the game runs on in the background
+bool KitPaused();
+
+// Before KitInit: the window's first mode and size (0 x 0: the screen mode's size).
+void SetStartFullscreen(bool fullscreen);
+void SetStartWindowSize(int width, int height);
+// F11 and Alt+Enter toggle it in the SDL kit; the keys that do never reach the game.
+bool KitFullscreen();
+// Before KitInit: SDL gamepad mappings to add to SDL's own, one per line, when the file exists.
+void SetGamepadMappings(const char* path);
+void KitWindowSize(int* width, int* height);  // the windowed size, for the next start
+
+// 0..100 each (clamped); 100 is the sounds' own level. M toggles the mute in any scene.
+void SetVolumes(int music, int effects);
+void SetMute(bool muted);
+bool KitMuted();
+// The sound's level follows the music volume rather than the effects volume.
+void MarkAsMusic(int sound);
+// -100 (all left) .. 0 (centre) .. 100 (all right); applies to the sound's later plays.
+void SetSoundPan(int sound, int pan);
+// Called with the handle each time PlaySoundHandle plays a sound; nullptr: none.
+void SetSoundPlayedHook(void (*hook)(int sound));

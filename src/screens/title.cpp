@@ -13,7 +13,10 @@
 constexpr int32_t kGameLengthMs = 120000;
 
 void EnterTitle() {
-    if (g_title_music == -1) g_title_music = LoadSound("sound/Frostmere.ogg", 3);
+    if (g_title_music == -1) {
+        g_title_music = LoadSound("sound/Frostmere.ogg", 3);
+        MarkAsMusic(g_title_music);  // at the music volume, not the effects'
+    }
     g_scene = Scene::title;
     if (IsSoundPlaying(g_title_music) == 0) PlaySoundHandle(g_title_music, PlayType::loop, false);
 }
@@ -36,9 +39,11 @@ void StartGame() {
 
 void UpdateTitle() {
     const KeyInputData& keys = KeyInputData::Instance();
-    if (keys.IsTriggered(key::z) || keys.IsTriggered(key::x) || keys.IsTriggered(key::enter))
-        StartGame();
-    if (keys.IsTriggered(key::h)) {
+    const bool start =
+        keys.IsTriggered(key::z) || keys.IsTriggered(key::x) || keys.IsTriggered(key::enter);
+    if (start) StartGame();
+    // A game that has just started keeps its scene and its music: the start wins over H.
+    if (!start && keys.IsTriggered(key::h)) {
         g_scene = Scene::how_to_play;
         PlaySoundHandle(g_decision_sound, PlayType::once, true);
     }

@@ -3,7 +3,8 @@
 
 // Makes the title current; its music goes on, or starts again if it had stopped.
 void EnterTitle();
-// One title frame: Z, X or Enter start a game; H opens how-to-play (both may act at once).
+// One title frame: Z, X or Enter start a game; H opens how-to-play (a start in the same frame
+// wins).
 void UpdateTitle();
 // Everything a new game needs: best score read, counters and clock reset, world and creatures.
 void StartGame();

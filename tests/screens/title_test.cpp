@@ -51,21 +51,29 @@ TEST_F(Title, StartKeysBeginAGame) {
     }
 }
 
-TEST_F(Title, StartAndHowToPlayInOneFrameBothAct) {
-    Press({key::z, key::h});
+TEST_F(Title, AStartAndHInOneFrameStartOnlyTheGame) {
+    for (int start : {key::z, key::x, key::enter}) {
+        g_scene = Scene::title;
+        EnterTitle();
+        ClearTrace();
+        Press({start, key::h});
+        UpdateTitle();
+        EXPECT_EQ(g_scene, Scene::game);
+        EXPECT_EQ(g_animals.size(), 56u);
+        // The play music plays alone: no how-to-play screen over it, one decision sound.
+        const std::vector<std::string> expected = {
+            "StopSound sound/Frostmere.ogg",
+            "SetSoundPosition 0 sound/Frostmere.ogg",
+            "PlaySound sound/in_the_snow.ogg once 1",
+            "PlaySound sound/decision.wav once 1",
+        };
+        EXPECT_EQ(Sounds(), expected);
+    }
+    // H alone, a frame later, still opens how-to-play.
+    g_scene = Scene::title;
+    Press({key::h});
     UpdateTitle();
     EXPECT_EQ(g_scene, Scene::how_to_play);
-    EXPECT_EQ(g_animals.size(), 56u);
-    const std::vector<std::string> expected = {
-        "StopSound sound/Frostmere.ogg",          "SetSoundPosition 0 sound/Frostmere.ogg",
-        "PlaySound sound/in_the_snow.ogg once 1", "PlaySound sound/decision.wav once 1",
-        "PlaySound sound/decision.wav once 1",
-    };
-    EXPECT_EQ(Sounds(), expected);
-    // Back on the title later, the stopped music starts from its beginning.
-    ClearTrace();
-    EnterTitle();
-    EXPECT_EQ(Sounds(), std::vector<std::string>{"PlaySound sound/Frostmere.ogg loop 0"});
 }
 
 TEST_F(Title, TheTitleIsDrawnEveryFrameEvenWhenLeaving) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/backend.h"
+
 namespace headless {
 
 // PumpMessages reports the window closed once this many frames were presented; -1: never.
@@ -17,7 +19,8 @@ void SetNow(int32_t ms);
 void SetKey(int scan_code, bool down);
 void ReleaseAllKeys();
 // A key script: one "KEY FIRST LAST" per line (frames, inclusive), '#' starts a comment.
-// KEY is a name (Esc, W, T, Enter, A, S, D, H, Z, X, Up, Left, Right, Down) or a hex code.
+// KEY is a name (Esc, W, T, Enter, A, S, D, H, Z, X, Up, Left, Right, Down, P, M, C, Pause,
+// F11, Alt) or a hex code.
 // Returns false and says why on a bad line.
 bool LoadKeyScript(const std::string& text, std::string* error);
 // Called at every ReadKeyboard after the script, with the table about to be returned; it may
@@ -31,6 +34,11 @@ void FinishSounds();
 // Called at the end of every PresentFrame with the number of frames presented so far; lets a
 // test act between frames. An empty function removes it.
 void SetFrameHook(std::function<void(int frames)> hook);
+// What the kit last asked of the mixer: the levels, a sound's pan (0 when never set) and
+// whether a sound was marked as music.
+SoundLevels Levels();
+int SoundPan(int sound);
+bool IsMusic(int sound);
 // Forgets handles, keys, sounds and the clock: a fresh kit for the next test.
 void Reset();
 

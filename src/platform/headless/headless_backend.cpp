@@ -38,6 +38,10 @@ struct State {
     std::map<int, Sound> sounds;
     std::function<void(int)> frame_hook;
     std::function<void(unsigned char*)> key_provider;
+    SoundLevels levels;
+    int64_t paused_at = -1;  // virtual ms when the sounds were paused
+    std::map<int, int> pans;
+    std::map<int, bool> music;
 };
 
 State& St() {
@@ -74,7 +78,13 @@ bool Exists(const std::string& path) {
 
 class HeadlessBackend final : public Backend {
 public:
-    int Init(const KitSettings&) override { return 0; }
+    int Init(const KitSettings& settings) override {
+        // No window: its mode and size stay as the settings had them.
+        fullscreen_ = settings.fullscreen;
+        width_ = settings.window_width;
+        height_ = settings.window_height;
+        return 0;
+    }
     void End() override {}
     void* WindowHandle() override { return nullptr; }
     void SetDrawTarget(int) override {}
@@ -148,7 +158,30 @@ public:
     }
     void OpenUrl(const std::string&) override {}
 
+    // Paused sounds keep the part they had left to play.
+    void PauseSound(bool paused) override {
+        State& s = St();
+        if (paused) {
+            s.paused_at = Now();
+            return;
+        }
+        if (s.paused_at < 0) return;
+        for (auto& [h, sound] : s.sounds) sound.ends_at += Now() - s.paused_at;
+        s.paused_at = -1;
+    }
+    bool Fullscreen() override { return fullscreen_; }
+    void WindowSize(int* width, int* height) override {
+        *width = width_;
+        *height = height_;
+    }
+    void SetLevels(const SoundLevels& levels) override { St().levels = levels; }
+    void MarkAsMusic(int sound) override { St().music[sound] = true; }
+    void SetSoundPan(int sound, int pan) override { St().pans[sound] = pan; }
+
 private:
+    bool fullscreen_ = false;
+    int width_ = 0, height_ = 0;
+
     static int NewSound(const std::string& path) {
         Sound s;
         if (!St().virtual_assets) {
@@ -166,7 +199,8 @@ int KeyCode(const std::string& name) {
     static const std::map<std::string, int> names = {
         {"Esc", 0x01}, {"W", 0x11},    {"T", 0x14},     {"Enter", 0x1C}, {"A", 0x1E},
         {"S", 0x1F},   {"D", 0x20},    {"H", 0x23},     {"Z", 0x2C},     {"X", 0x2D},
-        {"Up", 0xC8},  {"Left", 0xCB}, {"Right", 0xCD}, {"Down", 0xD0}};
+        {"Up", 0xC8},  {"Left", 0xCB}, {"Right", 0xCD}, {"Down", 0xD0},  {"P", 0x19},
+        {"M", 0x32},   {"C", 0x2E},    {"Pause", 0xC5}, {"F11", 0x57},   {"Alt", 0x38}};
     auto it = names.find(name);
     if (it != names.end()) return it->second;
     char* end = nullptr;
@@ -238,6 +272,17 @@ void SetKeyProvider(std::function<void(unsigned char table[256])> provider) {
 
 void SetFrameHook(std::function<void(int frames)> hook) {
     St().frame_hook = std::move(hook);
+}
+
+SoundLevels Levels() {
+    return St().levels;
+}
+int SoundPan(int sound) {
+    auto it = St().pans.find(sound);
+    return it == St().pans.end() ? 0 : it->second;
+}
+bool IsMusic(int sound) {
+    return St().music.count(sound) != 0;
 }
 
 void Reset() {

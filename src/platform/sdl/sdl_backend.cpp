@@ -10,11 +10,14 @@
 #include "platform/backend.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_frame_stats.h"
+#include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/sdl_hold.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_pacing.h"
 #include "platform/sdl/sdl_renderer_choice.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/sdl/sdl_window_mode.h"
 #include "platform/sdl_audio/sdl_audio.h"
 #include "platform/trace.h"
 
@@ -64,6 +67,8 @@ public:
             ExitNoDisplay(why);
         }
         TraceRenderer(video_.RendererDescription());
+        window_mode_.Start(video_.Window(), settings);
+        gamepads_.Open(settings.gamepad_mappings);
         text_.Open();
         audio_.Open();  // no device: the game goes on silent
         start_ms_ = SDL_GetTicks64();
@@ -75,6 +80,8 @@ public:
     void End() override {
         if (!sdl_) return;
         stats_.Finish(video_.RendererDescription());
+        held_.Drop();
+        gamepads_.Close();
         audio_.Close();
         text_.Close();
         video_.Close();
@@ -98,6 +105,8 @@ public:
                 video_.RebuildTextures(e.type == SDL_RENDER_DEVICE_RESET);
                 text_.DropCache();
             }
+            window_mode_.Event(video_.Window(), e);
+            gamepads_.Event(e);
         }
         audio_.ReleaseFinished();
         // Without a window there is nothing to run in.
@@ -166,6 +175,8 @@ public:
         int count = 0;
         const Uint8* state = sdl_ ? SDL_GetKeyboardState(&count) : nullptr;
         FillScanCodeTable(state, count, table);
+        gamepads_.AddKeys(table);
+        window_mode_.Mask(table);
     }
 
     void ShowMessageBox(void* owner, const std::string& text, const std::string& caption) override {
@@ -179,9 +190,20 @@ public:
     // SDL forks xdg-open with the address as its one argument; no shell sees it.
     void OpenUrl(const std::string& url) override { SDL_OpenURL(url.c_str()); }
 
+    void HoldFrame() override { held_.Capture(video_.Renderer()); }
+    void DrawHeldFrame() override { held_.Draw(video_.Renderer()); }
+    void PauseSound(bool paused) override { audio_.Pause(paused); }
+    bool TakeFocusLost() override { return window_mode_.TakeFocusLost(); }
+    bool Fullscreen() override { return window_mode_.Fullscreen(); }
+    void WindowSize(int* width, int* height) override { window_mode_.WindowedSize(width, height); }
+    void SetLevels(const SoundLevels& levels) override { audio_.SetLevels(levels); }
+    void MarkAsMusic(int sound) override { audio_.MarkAsMusic(sound); }
+    void SetSoundPan(int sound, int pan) override { audio_.SetPan(sound, pan); }
+
     int FileSoundsHeld() const { return audio_.FileSoundsHeld(); }
     int CachedTextLines() const { return static_cast<int>(text_.CachedLines()); }
     int SoundsDecoding() const { return audio_.SoundsDecoding(); }
+    int GamepadCount() const { return gamepads_.Count(); }
 
 private:
     bool sdl_ = false;
@@ -192,6 +214,9 @@ private:
     SdlAudio audio_;
     FramePacer pacer_;
     FrameStats stats_;
+    WindowMode window_mode_;
+    Gamepads gamepads_;
+    HeldFrame held_;
 };
 
 }  // namespace
@@ -209,5 +234,8 @@ int CachedTextLines() {
 }
 int SoundsDecoding() {
     return g_live ? g_live->SoundsDecoding() : 0;
+}
+int Gamepads() {
+    return g_live ? g_live->GamepadCount() : 0;
 }
 }  // namespace sdl_probe

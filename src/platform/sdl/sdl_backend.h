@@ -9,5 +9,7 @@ int FileSoundsHeld();
 int CachedTextLines();
 // Sounds from LoadSound whose samples are still being decoded (0 when no SDL kit runs).
 int SoundsDecoding();
+// Gamepads open now.
+int Gamepads();
 
 }  // namespace sdl_probe

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/assets/asset_source.h"
+#include "platform/sdl_audio/sdl_levels.h"
 
 namespace {
 
@@ -180,10 +181,12 @@ void SdlAudio::PlayChunk(Chunk& c, bool loop, bool from_start) {
         // Every play it may have is busy: the oldest starts over.
         const int channel = c.channels.front();
         c.channels.erase(c.channels.begin());
+        SetChannelLevel(channel, ChannelLevel(levels_, c.music), c.pan);
         if (Mix_PlayChannel(channel, c.chunk, loops) >= 0) c.channels.push_back(channel);
         return;
     }
     const int channel = PlayChunkOnce(c.chunk, loops);
+    SetChannelLevel(channel, ChannelLevel(levels_, c.music), c.pan);
     if (channel >= 0) c.channels.push_back(channel);
 }
 
@@ -278,7 +281,38 @@ void SdlAudio::PlayFile(const std::string& path, PlayType type) {
         Mix_FreeChunk(chunk);
         return;
     }
+    SetChannelLevel(channel, ChannelLevel(levels_, false), 0);
     file_sounds_.push_back({chunk, channel});
+}
+
+void SdlAudio::SetLevels(const SoundLevels& levels) {
+    levels_ = levels;
+    if (!open_) return;
+    Mix_VolumeMusic(ChannelLevel(levels_, true));
+    streams_.SetVolume(ChannelLevel(levels_, true));
+    for (auto& [h, c] : chunks_)
+        for (int ch : c.channels) Mix_Volume(ch, ChannelLevel(levels_, c.music));
+    for (const FileSound& f : file_sounds_) Mix_Volume(f.channel, ChannelLevel(levels_, false));
+}
+
+void SdlAudio::MarkAsMusic(int sound) {
+    if (auto it = chunks_.find(sound); it != chunks_.end()) it->second.music = true;
+}
+
+void SdlAudio::SetPan(int sound, int pan) {
+    if (auto it = chunks_.find(sound); it != chunks_.end()) it->second.pan = pan;
+}
+
+void SdlAudio::Pause(bool paused) {
+    if (!open_) return;
+    if (paused) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+    streams_.SetPaused(paused);
 }
 
 void SdlAudio::ReleaseFinished() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/kit.h"
 #include "platform/sdl_audio/sdl_chunk_decoder.h"
 #include "platform/sdl_audio/sdl_music_stream.h"
@@ -29,6 +30,11 @@ public:
     void Stop(int sound);
     void SetPosition(int position_ms, int sound);
     void PlayFile(const std::string& path, PlayType type);
+    // The player's levels, a sound's class and pan (sdl_levels.h), and the pause.
+    void SetLevels(const SoundLevels& levels);
+    void MarkAsMusic(int sound);
+    void SetPan(int sound, int pan);
+    void Pause(bool paused);
 
     // Main thread, once a frame: frees the one-shot sounds whose play has ended, and turns
     // finished background decodes into chunks, starting the plays that waited for them.
@@ -49,6 +55,8 @@ private:
         std::vector<Uint8> samples;             // what `chunk` plays when it was decoded here
         bool play_when_ready = false;           // a play asked for while decoding
         bool loop_when_ready = false;
+        bool music = false;  // its volume is the music's
+        int pan = 0;
     };
     struct Music {
         std::shared_ptr<const AssetBytes> bytes;  // read by Mix_Music while it plays
@@ -79,4 +87,5 @@ private:
     int mixer_owner_ = -1;  // the music handle on SDL_mixer's one music stream
     StreamMixer streams_;
     std::vector<FileSound> file_sounds_;
+    SoundLevels levels_;
 };

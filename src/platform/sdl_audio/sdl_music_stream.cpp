@@ -46,15 +46,14 @@ void MusicStream::Fill(int want) {
     }
 }
 
-void MusicStream::MixInto(Uint8* out, int len, SDL_AudioFormat format) {
+void MusicStream::MixInto(Uint8* out, int len, SDL_AudioFormat format, int volume) {
     int done = 0;
     while (done < len) {
         const int want = std::min(len - done, static_cast<int>(block_.size()));
         Fill(want);
         const int got = SDL_AudioStreamGet(convert_, block_.data(), want);
         if (got <= 0) break;
-        SDL_MixAudioFormat(out + done, block_.data(), format, static_cast<Uint32>(got),
-                           SDL_MIX_MAXVOLUME);
+        SDL_MixAudioFormat(out + done, block_.data(), format, static_cast<Uint32>(got), volume);
         done += got;
     }
     if (ended_ && SDL_AudioStreamAvailable(convert_) == 0) playing_ = false;
@@ -129,8 +128,9 @@ void StreamMixer::Remove(MusicStream& stream) {
 
 void StreamMixer::PostMix(void* self, Uint8* out, int len) {
     auto* mixer = static_cast<StreamMixer*>(self);
+    if (mixer->paused_) return;  // the tracks stay where they are
     std::lock_guard<std::mutex> hold(mixer->lock_);
     for (MusicStream* s : mixer->active_)
-        if (s->playing_) s->MixInto(out, len, mixer->format_);
+        if (s->playing_) s->MixInto(out, len, mixer->format_, mixer->volume_);
     mixer->limiter_.Process(out, len);
 }

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <vorbis/vorbisfile.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     bool Playing(const MusicStream& stream);
     double Position(const MusicStream& stream);
     void Remove(MusicStream& stream);
+    // The player's music level (0..128) and the pause; the audio thread reads them each mix.
+    void SetVolume(int volume) { volume_ = volume; }
+    void SetPaused(bool paused) { paused_ = paused; }
 
 private:
     static void PostMix(void* self, Uint8* out, int len);
@@ -43,6 +47,8 @@ private:
     int rate_ = 44100;
     int channels_ = 2;
     bool open_ = false;
+    std::atomic<int> volume_{SDL_MIX_MAXVOLUME};
+    std::atomic<bool> paused_{false};
 };
 
 class MusicStream {
@@ -55,7 +61,7 @@ private:
     friend class StreamMixer;
     MusicStream() = default;
     // Audio thread: adds up to len bytes of the track to out.
-    void MixInto(Uint8* out, int len, SDL_AudioFormat format);
+    void MixInto(Uint8* out, int len, SDL_AudioFormat format, int volume);
     void Seek(double seconds);
 
     // Decodes until `want` converted bytes are ready or the track has ended.

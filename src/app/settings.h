@@ -1,0 +1,30 @@
+// The player's settings: $XDG_CONFIG_HOME/frostmere/settings.ini (else ~/.config/frostmere/).
+// What cannot be read keeps its default; nothing in the file can stop the game.
+#pragma once
+
+#include <string>
+
+struct Settings {
+    bool fullscreen = false;
+    int window_width = 800;
+    int window_height = 600;
+    int music_volume = 100;  // 0..100
+    int effects_volume = 100;
+    bool mute = false;
+    bool pause_on_focus_loss = false;
+    bool step_captions = false;
+    bool positional_steps = false;
+
+    bool operator==(const Settings&) const = default;
+};
+
+// The game's config folder, or "" when neither XDG_CONFIG_HOME nor HOME gives an absolute one.
+std::string ConfigFolder();
+
+// Reads `path` into `settings` (which holds the defaults to keep). Returns "" when the file was
+// read whole or is missing, else one line saying what was left at its default and why.
+std::string LoadSettings(const std::string& path, Settings& settings);
+// The file's text for `settings`.
+std::string FormatSettings(const Settings& settings);
+// Writes the file atomically, making its folder; returns "" or why it failed.
+std::string SaveSettings(const std::string& path, const Settings& settings);

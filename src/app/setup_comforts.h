@@ -1,0 +1,16 @@
+// The player's settings and the comfort switches of the command line, handed to the kit and
+// the game before a run, and what the player changed during it written back afterwards.
+#pragma once
+
+#include "app/run_options.h"
+#include "app/settings.h"
+
+// Reads the settings file (one line on stderr when part of it cannot be read); the switches
+// win for this run only.
+void SetUpComforts(const RunOptions& options);
+// Writes the file when F11, M, C or the window's size changed something; a failure is one
+// line on stderr.
+void KeepComforts();
+// What SetUpComforts read and what this run started with (tests).
+const Settings& FileSettings();
+const Settings& RunSettings();

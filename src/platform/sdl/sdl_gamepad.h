@@ -1,0 +1,30 @@
+// Gamepads through SDL_GameController, plugged in and out while the game runs. A pad plays as
+// the keyboard: d-pad and left stick walk like the arrow keys, A is Z, B is X, Y is T, Back is
+// H, Start is Enter and P (P pauses a game; Enter acts on the other screens).
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <string>
+#include <vector>
+
+class Gamepads {
+public:
+    // Past this the left stick walks: about 25 % of its travel.
+    static constexpr int kDeadZone = 8192;
+
+    // Mappings from SDL's own database plus `mapping_file` when it exists; opens the pads that
+    // are already there. Without the subsystem every call does nothing.
+    void Open(const std::string& mapping_file);
+    void Close();
+    void Event(const SDL_Event& event);
+    // Sets the keys that the pads hold down now; never clears one.
+    void AddKeys(unsigned char table[256]) const;
+    int Count() const { return static_cast<int>(pads_.size()); }
+
+private:
+    void Add(int device_index);
+
+    bool open_ = false;
+    std::vector<SDL_GameController*> pads_;
+};
