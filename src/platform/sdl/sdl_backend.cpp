@@ -182,6 +182,7 @@ public:
     int FileSoundsHeld() const { return audio_.FileSoundsHeld(); }
     int CachedTextLines() const { return static_cast<int>(text_.CachedLines()); }
     int SoundsDecoding() const { return audio_.SoundsDecoding(); }
+    void SyncPixels() { video_.SyncPixels(); }
 
 private:
     bool sdl_ = false;
@@ -209,5 +210,8 @@ int CachedTextLines() {
 }
 int SoundsDecoding() {
     return g_live ? g_live->SoundsDecoding() : 0;
+}
+void SyncPixels() {
+    if (g_live) g_live->SyncPixels();
 }
 }  // namespace sdl_probe

@@ -10,4 +10,8 @@ int CachedTextLines();
 // Sounds from LoadSound whose samples are still being decoded (0 when no SDL kit runs).
 int SoundsDecoding();
 
+// Brings the compositor's pixels of the current draw target to SDL's side, so that
+// SDL_RenderReadPixels sees what was drawn (nothing to do when no SDL kit runs).
+void SyncPixels();
+
 }  // namespace sdl_probe
