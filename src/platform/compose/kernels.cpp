@@ -21,16 +21,37 @@ void BlendPlain(uint32_t* dst, const uint32_t* src, int n) {
     }
 }
 
+// A faded or dimmed draw in single precision, rounded once: rounding the scaled alpha on its
+// own would tilt every faint print the same way, and they pile up by the hundred.
+struct Factors {
+    float k[4];  // m * o / 255^2 per channel
+    float ko;    // o / 255^2
+};
+
+Factors FactorsOf(const uint16_t m[4], uint16_t o) {
+    Factors f{};
+    for (int c = 0; c < 4; ++c) f.k[c] = static_cast<float>(m[c] * o) / 65025.0f;
+    f.ko = static_cast<float>(o) / 65025.0f;
+    return f;
+}
+
 void ScaledPlain(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4], uint16_t o,
                  bool copy) {
+    const Factors f = FactorsOf(m, o);
     for (int i = 0; i < n; ++i) {
-        uint32_t s = 0;
-        for (int c = 0; c < 4; ++c) s |= Div255(Div255(Channel(src[i], c) * m[c]) * o) << (8 * c);
-        if (copy) {
-            dst[i] = s;
-            continue;
+        uint32_t out = 0;
+        const float a = static_cast<float>(src[i] >> 24);
+        for (int c = 0; c < 4; ++c) {
+            if (copy) {
+                out |= Div255(Channel(src[i], c) * m[c]) << (8 * c);
+                continue;
+            }
+            const float sc = static_cast<float>(Channel(src[i], c));
+            const float dc = static_cast<float>(Channel(dst[i], c));
+            const float v = sc * f.k[c] + dc - dc * (a * f.ko);
+            out |= static_cast<uint32_t>(v + 0.5f) << (8 * c);
         }
-        BlendPlain(dst + i, &s, 1);
+        dst[i] = out;
     }
 }
 
@@ -64,17 +85,30 @@ void ScaledPlain(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4],
             NAME##Store(dst + i, NAME##Over(NAME##Load(src + i), NAME##Load(dst + i)));           \
         BlendPlain(dst + i, src + i, n - i);                                                      \
     }                                                                                             \
+    typedef float NAME##F __attribute__((vector_size(P * 16)));                                   \
     __attribute__((target(TARGET))) void NAME##Scaled(                                            \
         uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4], uint16_t o, bool copy) {  \
-        NAME##U16 mv, ov;                                                                         \
+        if (copy) {                                                                               \
+            ScaledPlain(dst, src, n, m, o, copy);                                                 \
+            return;                                                                               \
+        }                                                                                         \
+        const Factors f = FactorsOf(m, o);                                                        \
+        NAME##F k, ko;                                                                            \
         for (int l = 0; l < P * 4; ++l) {                                                         \
-            mv[l] = m[l % 4];                                                                     \
-            ov[l] = o;                                                                            \
+            k[l] = f.k[l % 4];                                                                    \
+            ko[l] = f.ko;                                                                         \
         }                                                                                         \
         int i = 0;                                                                                \
         for (; i + P <= n; i += P) {                                                              \
-            const NAME##U16 s = NAME##Div(NAME##Div(NAME##Load(src + i) * mv) * ov);              \
-            NAME##Store(dst + i, copy ? s : NAME##Over(s, NAME##Load(dst + i)));                  \
+            NAME##U8 sb, db;                                                                      \
+            std::memcpy(&sb, src + i, sizeof sb);                                                 \
+            std::memcpy(&db, dst + i, sizeof db);                                                 \
+            const NAME##F s = __builtin_convertvector(sb, NAME##F);                               \
+            const NAME##F d = __builtin_convertvector(db, NAME##F);                               \
+            const NAME##F a = __builtin_shufflevector(s, s, __VA_ARGS__);                         \
+            const NAME##F v = s * k + d - d * (a * ko) + 0.5f;                                    \
+            const NAME##U8 out = __builtin_convertvector(v, NAME##U8);                            \
+            std::memcpy(dst + i, &out, sizeof out);                                               \
         }                                                                                         \
         ScaledPlain(dst + i, src + i, n - i, m, o, copy);                                         \
     }

@@ -1,5 +1,8 @@
 #include "platform/sdl/sdl_compose.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 bool g_wanted = true;
 
@@ -17,7 +20,9 @@ void SetSdlCompositor(bool on) {
     g_wanted = on;
 }
 bool SdlCompositorWanted() {
-    return g_wanted;
+    // FROSTMERE_COMPOSITOR=0 leaves the drawing to SDL (benchmarks compare the two).
+    const char* env = std::getenv("FROSTMERE_COMPOSITOR");
+    return g_wanted && !(env && std::string(env) == "0");
 }
 
 void SdlCompositor::Open(SDL_Renderer* renderer, int width, int height) {
