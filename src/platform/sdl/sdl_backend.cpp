@@ -204,6 +204,7 @@ public:
     int CachedTextLines() const { return static_cast<int>(text_.CachedLines()); }
     int SoundsDecoding() const { return audio_.SoundsDecoding(); }
     int GamepadCount() const { return gamepads_.Count(); }
+    void SyncPixels() { video_.SyncPixels(); }
 
 private:
     bool sdl_ = false;
@@ -237,5 +238,8 @@ int SoundsDecoding() {
 }
 int Gamepads() {
     return g_live ? g_live->GamepadCount() : 0;
+}
+void SyncPixels() {
+    if (g_live) g_live->SyncPixels();
 }
 }  // namespace sdl_probe

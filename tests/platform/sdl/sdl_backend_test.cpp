@@ -126,6 +126,7 @@ protected:
     Rgb Pixel(int x, int y) const {
         uint32_t p = 0;
         const SDL_Rect r{x, y, 1, 1};
+        sdl_probe::SyncPixels();
         EXPECT_EQ(SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0);
         return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
                 static_cast<int>(p & 255)};
@@ -134,6 +135,7 @@ protected:
     int Lit(int x, int y, int w, int h) const {
         std::vector<uint32_t> p(static_cast<size_t>(w) * h);
         const SDL_Rect r{x, y, w, h};
+        sdl_probe::SyncPixels();
         EXPECT_EQ(SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, p.data(), w * 4),
                   0);
         int n = 0;
