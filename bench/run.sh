@@ -35,6 +35,9 @@ percent() { awk -v a="$1" 'BEGIN {printf "%.1f", 100 * a / (1e6 / 60)}'; }
 
 u56=$(cpu_us UpdateGameFrame/56 "$work/game.txt")
 u560=$(cpu_us UpdateGameFrame/560 "$work/game.txt")
+w1=$(cpu_us UpdateGameWorld/x:1 "$work/game.txt")
+w10=$(cpu_us UpdateGameWorld/x:10 "$work/game.txt")
+w100=$(cpu_us UpdateGameWorld/x:100 "$work/game.txt")
 dplay=$(cpu_us DrawGameHeadless/crowded:0 "$work/game.txt")
 dcrowd=$(cpu_us DrawGameHeadless/crowded:1 "$work/game.txt")
 bare=$(cpu_us BareFrame "$work/frame.txt")
@@ -55,6 +58,7 @@ echo "| Figure | Measured | Target |"
 echo "|---|---|---|"
 echo "| UpdateGame, 56 animals | $u56 us | under 20 us |"
 echo "| UpdateGame, 560 animals | $u560 us (x$(ratio "$u560" "$u56")) | grows with the animals |"
+echo "| UpdateGame, worlds x1 / x10 / x100 (area, features, soil, animals) | $w1 / $w10 / $w100 us (x$(ratio "$w10" "$w1") / x$(ratio "$w100" "$w1")) | linear in the animals: x10 under 60 us, x100 under 1 ms |"
 echo "| DrawGame, headless kit: in play / crowded view | $dplay / $dcrowd us | - |"
 echo "| Bare frame, compositor / SDL's drawing | $bare / $sbare us | - |"
 echo "| Game frame in play, compositor | $fplay us: x$(ratio "$fplay" "$bare") bare, $(percent "$fplay") % of 16.7 ms | under x3 and 2.5 % |"
