@@ -31,7 +31,7 @@ void TimerBox(cairo_t* cr) {
     cairo_arc(cr, left + r, top + r, r, std::numbers::pi, 1.5 * std::numbers::pi);
     cairo_arc(cr, right - r, top + r, r, 1.5 * std::numbers::pi, 2 * std::numbers::pi);
     cairo_line_to(cr, right, floor);
-    SetColour(cr, Hex(0x070c18, 0.92));
+    SetColour(cr, Hex(0x070c18));
     cairo_fill_preserve(cr);
     SetColour(cr, Hex(0x5d7398, 0.9));
     cairo_set_line_width(cr, 1.5);
