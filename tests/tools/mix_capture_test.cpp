@@ -30,13 +30,15 @@ TEST(MixCapture, TheBotGameNeverReachesFullScale) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path pcm = dir / "mix.pcm", line = dir / "line.txt";
-    // Run in the folder: a replayed time-up writes the best-score file where it runs.
+    // Run in the folder: a replayed time-up writes the best-score file where it runs. Under the
+    // sanitizers, leaks inside system libraries are the e2e tests' known ones.
     const std::string command = "cd \"" + dir.string() +
                                 "\" && SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software "
                                 "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=\"" +
-                                pcm.string() + "\" FROSTMERE_NO_MESSAGE_BOX=1 \"" + FROSTMERE_GAME +
-                                "\" --replay \"" + FROSTMERE_RECORDING + "\" > \"" + line.string() +
-                                "\"";
+                                pcm.string() +
+                                "\" FROSTMERE_NO_MESSAGE_BOX=1 LSAN_OPTIONS=suppressions=\"" +
+                                FROSTMERE_LSAN_SUPP + "\" \"" + FROSTMERE_GAME + "\" --replay \"" +
+                                FROSTMERE_RECORDING + "\" > \"" + line.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
     // The sound changes nothing in the game: the playback ends on its stored line.
     std::string expected = Slurp(FROSTMERE_EXPECTED);

@@ -31,10 +31,15 @@ public:
             const unsigned char* data = cairo_image_surface_get_data(s);
             const int stride = cairo_image_surface_get_stride(s);
             alpha_.resize(static_cast<size_t>(width_) * height_);
+            brightest_.resize(alpha_.size());
             for (int y = 0; y < height_; ++y) {
                 const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-                for (int x = 0; x < width_; ++x)
+                for (int x = 0; x < width_; ++x) {
                     alpha_[y * width_ + x] = has_alpha ? static_cast<uint8_t>(row[x] >> 24) : 255;
+                    const uint32_t p = row[x];
+                    brightest_[y * width_ + x] =
+                        static_cast<uint8_t>(std::max({p >> 16 & 0xff, p >> 8 & 0xff, p & 0xff}));
+                }
             }
         }
         cairo_surface_destroy(s);
@@ -47,6 +52,13 @@ public:
     int MaxAlpha(int x0, int y0, int x1, int y1) const { return Fold(x0, y0, x1, y1, 0, true); }
     int MinAlpha(int x0, int y0, int x1, int y1) const { return Fold(x0, y0, x1, y1, 255, false); }
     int MinAlpha() const { return MinAlpha(0, 0, width_ - 1, height_ - 1); }
+    // The brightest colour channel (premultiplied) over the rectangle.
+    int MaxBrightness(int x0, int y0, int x1, int y1) const {
+        int v = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) v = std::max(v, int(brightest_[y * width_ + x]));
+        return v;
+    }
 
 private:
     int Fold(int x0, int y0, int x1, int y1, int start, bool max) const {
@@ -59,6 +71,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> alpha_;
+    std::vector<uint8_t> brightest_;
 };
 
 const char* const kTracks[] = {"player", "chicken", "rabbit", "mouse", "deer", "snake", "wolf"};
@@ -288,6 +301,20 @@ TEST(Pictures, FrameIsOpenOverThePlayFieldOnly) {
     EXPECT_EQ(p.MinAlpha(0, 599, 799, 599), 255);
     EXPECT_EQ(p.MinAlpha(0, 0, 0, 599), 255);
     EXPECT_EQ(p.MinAlpha(799, 0, 799, 599), 255);
+}
+
+TEST(Pictures, HudDigitsSitOnDarkGroundInsideTheirBoxes) {
+    // The game writes "01:59" at (55, 25) and the score at (600, 525) in HUD font 50; their
+    // ink, measured in the game's window, spans x +3..+121 and y +6..+41 of that point. Under
+    // it and two pixels around, the frame must be solid dark: no border line, no frosted edge.
+    const Picture p("image/UI/UI.png");
+    ASSERT_TRUE(p.Loaded());
+    for (auto [x, y] : {std::pair{55, 25}, std::pair{600, 525}}) {
+        SCOPED_TRACE(x);
+        const int x0 = x + 3 - 2, x1 = x + 121 + 2, y0 = y + 6 - 2, y1 = std::min(y + 41 + 2, 69);
+        EXPECT_EQ(p.MinAlpha(x0, y0, x1, y1), 255);
+        EXPECT_LT(p.MaxBrightness(x0, y0, x1, y1), 60);
+    }
 }
 
 std::string Bytes(const fs::path& file) {

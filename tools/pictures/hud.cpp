@@ -31,7 +31,7 @@ void TimerBox(cairo_t* cr) {
     cairo_arc(cr, left + r, top + r, r, std::numbers::pi, 1.5 * std::numbers::pi);
     cairo_arc(cr, right - r, top + r, r, 1.5 * std::numbers::pi, 2 * std::numbers::pi);
     cairo_line_to(cr, right, floor);
-    SetColour(cr, Hex(0x070c18, 0.92));
+    SetColour(cr, Hex(0x070c18));
     cairo_fill_preserve(cr);
     SetColour(cr, Hex(0x5d7398, 0.9));
     cairo_set_line_width(cr, 1.5);
@@ -134,30 +134,27 @@ Surface ResultScreen() {
     SetColour(cr, Hex(0xa9bbd6));
     Text(cr, 400, 98, "結果", Align::centre);
 
-    // Catches: each animal above the place where the game writes its count.
-    LightPanel(cr, 130, 112, 630, 166);
+    // Catches: each animal centred over the count the game writes under it ("x3": its ink
+    // runs from 1 to 48 pixels right of where it is written, in result font 50).
+    LightPanel(cr, 120, 112, 660, 166);
     for (int i = 0; i < 4; ++i) {
-        const double x = kResultCounterX[i];
-        DrawBeast(cr, kPrey[i], x + 38, 177, 58);
-        Bilingual(cr, x + 38, 134, kPreyName[i], kPreyNameJa[i], 12, kInkBlue, Align::centre);
+        const double x = kResultCounterX[i] + 25;
+        DrawBeast(cr, kPrey[i], x, 177, 58);
+        Bilingual(cr, x, 134, kPreyName[i], kPreyNameJa[i], 12, kInkBlue, Align::centre);
     }
 
-    // A strip of snow between the catches and the scores, the hunter's trail across it.
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, 292, kScreenWidth, 74);
-    cairo_clip(cr);
-    cairo_push_group(cr);
-    PaintImage(cr, SnowField(kScreenWidth, 74, 5), 0, 292);
-    Trail(cr, Track::player, 3, 40, 329, 53, 0, 14, 0.1);
-    cairo_pop_group_to_source(cr);
-    cairo_pattern_t* fade = cairo_pattern_create_linear(0, 292, 0, 366);
-    cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 0);
-    cairo_pattern_add_color_stop_rgba(fade, 0.25, 0, 0, 0, 0.9);
-    cairo_pattern_add_color_stop_rgba(fade, 0.75, 0, 0, 0, 0.9);
-    cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0);
-    cairo_mask(cr, fade);
-    cairo_pattern_destroy(fade);
-    cairo_restore(cr);
+    // A strip of snow between the catches and the scores: the hunter's trail following a
+    // deer's, crisp at 1:1 like the game's own prints.
+    const double band_top = 298, band_height = 62;
+    PaintImage(cr, SnowField(kScreenWidth, static_cast<int>(band_height), 5), 0, band_top);
+    const double mid = band_top + band_height / 2;
+    Trail(cr, Track::player, 3, 60, mid, 56, 0, 8, 0.3);
+    Trail(cr, Track::deer, 3, 540, mid, 62, 0, 4, 0.8);
+    for (double y : {band_top, band_top + band_height}) {
+        cairo_rectangle(cr, 0, y - 1, kScreenWidth, 2);
+        SetColour(cr, kPanelLine);
+        cairo_fill(cr);
+    }
 
     // Best score on the left, score on the right, each on a dark ground for the gold digits.
     DarkPanel(cr, kResultBestText.x - 18, 408, 232, 124);

@@ -67,8 +67,10 @@ void FurRing(cairo_t* cr, double x, double y, double rx, double ry, double from,
 }
 
 void Shadow(cairo_t* cr) {
+    // Dark and nearly neutral, so it only darkens what is under it: blue-grey on snow, deeper
+    // brown on soil.
     EllipsePath(cr, 1, 0, 15, 5);
-    SetColour(cr, Hex(0x4f6486, 0.35));
+    SetColour(cr, Hex(0x141c30, 0.27));
     cairo_fill(cr);
 }
 
