@@ -183,8 +183,9 @@ bool ParseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
         if (id == -1) break;
         const std::string arg = argv[optind - 1];
         if (id == '?') {
-            error = "unknown switch " +
-                    (optopt > 0 && optopt < 256 ? "-" + std::string(1, char(optopt)) : arg);
+            // "--help=x" also lands here, with optopt set to the switch's own value.
+            const bool letter = arg.rfind("--", 0) != 0 && optopt > 0 && optopt < 256;
+            error = "unknown switch " + (letter ? "-" + std::string(1, char(optopt)) : arg);
             return false;
         }
         if (id == ':') {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -27,8 +28,9 @@ namespace {
 std::optional<int32_t> ReadStoredScore(const std::string& path) {
     const files::ReadResult r = files::ReadHead(path, 9);
     if (!r.ok) return std::nullopt;
+    // The first line only: a number on a later line is not the score.
     char line[10] = {};
-    std::copy(r.bytes.begin(), r.bytes.end(), line);
+    std::copy(r.bytes.begin(), std::find(r.bytes.begin(), r.bytes.end(), '\n'), line);
     return ParseHighScore(line);
 }
 

@@ -34,4 +34,12 @@ printf '100' >result.txt
 grep -q '^game 1' bot.txt || { cat bot.txt >&2; fail "the bot played no game"; }
 [[ $(cat result.txt) == 100 ]] || fail "the bot wrote result.txt: $(cat result.txt)"
 ls result.txt.* 2>/dev/null && fail "a temporary file was left"
+
+# --user-dir, as the desktop entry starts the game: the player's folder, private, made when
+# missing; a file named on the command line still means the shell's folder.
+mkdir home
+HOME="$work/home" XDG_DATA_HOME="" "$game" --user-dir --headless --frames 3 --trace trace.txt ||
+  fail "--user-dir ended with $?"
+[[ $(stat -c %a home/.local/share/frostmere) == 700 ]] || fail "the player's folder is not 0700"
+[[ -s trace.txt ]] || fail "--trace trace.txt did not land in the folder it was named in"
 echo "ok"

@@ -71,6 +71,7 @@ TEST(RunOptions, BadCommandLinesSayWhatIsWrong) {
     } cases[] = {
         {{"--fullscreeen"}, "unknown switch --fullscreeen"},
         {{"-q"}, "unknown switch -q"},
+        {{"--help=yes"}, "unknown switch --help=yes"},
         {{"--headless", "--frames"}, "--frames needs a value"},
         {{"--headless", "--frames", ""}, "--frames needs a count"},
         {{"--headless", "--frames", "-5"}, "--frames needs a count"},
