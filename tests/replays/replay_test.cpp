@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,9 +25,9 @@ using replay::Tape;
 
 // A tape with every kind of event, values at the edges of their ranges.
 Tape SampleTape() {
-    Tape t;
-    t.changes = {{0x11, 1}, {0x1E, 1}, {0x11, 0}, {0xff, 7}};
-    t.events = {
+    replay::TapeEvents in;
+    in.changes = {{0x11, 1}, {0x1E, 1}, {0x11, 0}, {0xff, 7}};
+    in.events = {
         {EventKind::keys, 0, 0},
         {EventKind::frame},
         {EventKind::keys, 2, 0},
@@ -39,16 +40,18 @@ Tape SampleTape() {
         {EventKind::random, 0},
         {EventKind::frame},
     };
+    Tape t = replay::TapeFromEvents(in);
     t.frames = 3;
     t.score = -2800;
     t.state_hash = 0x0123456789abcdefull;
     return t;
 }
 
-bool SameTape(const Tape& a, const Tape& b) {
-    if (a.frames != b.frames || a.score != b.score || a.state_hash != b.state_hash ||
-        a.events.size() != b.events.size() || a.changes.size() != b.changes.size())
+bool SameTape(const Tape& ta, const Tape& tb) {
+    if (ta.frames != tb.frames || ta.score != tb.score || ta.state_hash != tb.state_hash)
         return false;
+    const replay::TapeEvents a = replay::DecodeEvents(ta), b = replay::DecodeEvents(tb);
+    if (a.events.size() != b.events.size() || a.changes.size() != b.changes.size()) return false;
     for (std::size_t i = 0; i < a.events.size(); ++i)
         if (a.events[i].kind != b.events[i].kind || a.events[i].value != b.events[i].value ||
             (a.events[i].kind == EventKind::keys &&
@@ -73,6 +76,7 @@ TEST(TapeFile, RoundTripsEveryKindOfEvent) {
     std::string error;
     ASSERT_TRUE(replay::ParseTape(file.data(), file.size(), back, error)) << error;
     EXPECT_TRUE(SameTape(t, back));
+    EXPECT_EQ(replay::DecodeEvents(back).events.size(), 11u);
 }
 
 TEST(TapeFile, RefusesDamageWithAReason) {
@@ -138,6 +142,39 @@ TEST(TapeFile, LoadRefusesMissingAndOversizedFiles) {
     ASSERT_TRUE(replay::SaveTape("sample.rec", sample, error)) << error;
     ASSERT_TRUE(replay::LoadTape("sample.rec", t, error)) << error;
     EXPECT_TRUE(SameTape(sample, t));
+}
+
+long StatusKiB(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+// A file of nothing but frame marks once took twelve bytes of memory per byte of file.
+TEST(TapeFile, ALoadedTapeTakesASmallMultipleOfItsFileSize) {
+    TempWorkingDir dir;
+    constexpr std::size_t kMarks = 24u << 20;
+    {
+        Tape marks;
+        marks.payload.assign(kMarks, 'F');
+        marks.frames = kMarks;
+        std::string error;
+        ASSERT_TRUE(replay::SaveTape("marks.rec", marks, error)) << error;
+    }
+    // Peak resident memory from here on (Linux: writing 5 to clear_refs resets the peak).
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKiB("VmRSS:");
+    Tape t;
+    std::string error;
+    ASSERT_TRUE(replay::LoadTape("marks.rec", t, error)) << error;
+    const long peak = StatusKiB("VmHWM:");
+    if (before < 0 || peak < 0) GTEST_SKIP() << "no /proc/self/status";
+    const long grown_mib = (peak - before) / 1024;
+    std::printf("a %zu MiB recording: %ld MiB at the peak of loading\n", kMarks >> 20, grown_mib);
+    EXPECT_LE(grown_mib, 3 * static_cast<long>(kMarks >> 20));
+    EXPECT_EQ(t.payload.size(), kMarks);
 }
 
 // Whole runs of the program on the headless kit, recorded and played back.
@@ -237,8 +274,7 @@ TEST_F(RecordAndReplay, TheRealEscStopsPlayback) {
 
 TEST_F(RecordAndReplay, ATapeThatDoesNotFitTheRunIsReported) {
     // Frames with nothing else: the first keyboard read finds no keyboard on the tape.
-    Tape tape;
-    tape.events = {{EventKind::frame}, {EventKind::frame}};
+    Tape tape = replay::TapeFromEvents({{{EventKind::frame}, {EventKind::frame}}, {}});
     tape.frames = 2;
     replay::StartPlaying(tape);
     headless::SetFrameLimit(50);
