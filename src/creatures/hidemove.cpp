@@ -42,7 +42,7 @@ Vec2 HideMoveAI::NextMove(Vec2 position) {
         CREATURE_ASSERT("hidemove", mode == Mode::hide);
     }
 
-    if (hide_until < g_now) {
+    if (ClockPassed(hide_until, g_now)) {
         mode = Mode::move;
         PickTarget(*this);
         hide_until = -1;
@@ -68,7 +68,7 @@ void AIWalker::Step(float radius, float& x, float& y, int32_t& direction) {
     for (const auto& f : g_objects) {
         if (f->x == move_ai.hide_x && f->y == move_ai.hide_y) continue;
         if (Blocks(*f, cx, cy, radius)) {
-            move_ai.hide_until = g_now + move_ai.hide_duration;
+            move_ai.hide_until = ClockAdd(g_now, move_ai.hide_duration);
             move_ai.hide_x = f->x;
             move_ai.hide_y = f->y;
             move_ai.mode = Mode::hide;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +256,41 @@ TEST_F(RecordAndReplay, AShortTapeClosesTheWindowWhenItRunsOut) {
     EXPECT_EQ(replay::PlaybackEnding(), Ending::finished);
     EXPECT_EQ(played.frames, 300u);
     EXPECT_EQ(played.hash, recorded.hash);
+}
+
+// A sound recording may hold any clock up to INT32_MAX: a game that starts within two minutes
+// of it sums past it (its end, its prints' expiry). Run under UBSan this once overflowed.
+TEST_F(RecordAndReplay, ClocksNearTheTopOfTheRangePlayAsAnyOther) {
+    replay::StartRecording();
+    Script(kWalk);
+    headless::SetFrameLimit(3000);
+    const Outcome recorded = Run();
+    const Tape tape = replay::RecordedTape(recorded.score, recorded.hash);
+    const int32_t catches = g_catch_counts[1] + g_catch_counts[2] + g_catch_counts[3];
+
+    replay::TapeEvents events = replay::DecodeEvents(tape);
+    uint32_t last = 0;
+    for (const Event& e : events.events)
+        if (e.kind == EventKind::clock) last = std::max(last, e.value);
+    const uint32_t shift = 0x7fffffffu - 5 - last;
+    for (Event& e : events.events)
+        if (e.kind == EventKind::clock) e.value += shift;
+    Tape shifted = replay::TapeFromEvents(events);
+    shifted.frames = tape.frames;
+    // Through the file, as --replay reads it: the reader takes these clocks.
+    const std::vector<unsigned char> file = replay::EncodeTape(shifted);
+    Tape loaded;
+    std::string error;
+    ASSERT_TRUE(replay::ParseTape(file.data(), file.size(), loaded, error)) << error;
+
+    FreshRun();
+    replay::StartPlaying(loaded);
+    const Outcome played = Run();
+    EXPECT_EQ(replay::PlaybackEnding(), Ending::finished);
+    EXPECT_EQ(played.frames, recorded.frames);
+    EXPECT_EQ(played.score, recorded.score);
+    EXPECT_EQ(g_catch_counts[1] + g_catch_counts[2] + g_catch_counts[3], catches);
+    EXPECT_GT(g_player.trail.size(), 0u);
 }
 
 TEST_F(RecordAndReplay, TheRealEscStopsPlayback) {
