@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-mincho fonts-dejavu-core
   libvorbis-dev libogg-dev libmp3lame-dev libcairo2-dev libfreetype-dev libstb-dev
-  libsodium-dev
+  libsodium-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick

@@ -27,8 +27,10 @@ namespace {
 std::optional<int32_t> ReadStoredScore(const std::string& path) {
     const files::ReadResult r = files::ReadHead(path, 9);
     if (!r.ok) return std::nullopt;
+    // The first line only, as fgets would give it: a number on the next line does not count.
     char line[10] = {};
-    std::copy(r.bytes.begin(), r.bytes.end(), line);
+    for (std::size_t i = 0; i < r.bytes.size(); ++i)
+        if ((line[i] = static_cast<char>(r.bytes[i])) == '\n') break;
     return ParseHighScore(line);
 }
 
