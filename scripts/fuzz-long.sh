@@ -30,7 +30,9 @@ for name in "${targets[@]}"; do
   elapsed=$(($(date +%s) - start))
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
-  crashes=$(find "$artifacts" -maxdepth 1 -name "$name-*" -type f | wc -l)
+  # Slow units are reported too; only crashes, leaks, timeouts and out-of-memory count.
+  crashes=$(find "$artifacts" -maxdepth 1 -type f \( -name "$name-crash-*" -o -name "$name-leak-*" \
+    -o -name "$name-timeout-*" -o -name "$name-oom-*" \) | wc -l)
   total_crashes=$((total_crashes + crashes))
   printf '%-10s %12s %8s %8s %8s\n' "$name" "${runs:-?}" "${cov:-?}" "$elapsed" "$crashes"
 done
