@@ -40,8 +40,8 @@ void GameFrame() {
     g_now = NowMs();
     if (!g_stunned) {
         UpdateGame();
-        if (g_end_time < g_now) FinishGame();
-    } else if (g_stun_end < g_now) {
+        if (ClockPassed(g_end_time, g_now)) FinishGame();
+    } else if (ClockPassed(g_stun_end, g_now)) {
         g_stunned = false;
         SpawnAnimals();
     }

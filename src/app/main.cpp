@@ -14,6 +14,7 @@
 #include "build_settings.h"
 #include "game/state.h"
 #include "game/state_hash.h"
+#include "platform/files/files.h"
 #include "platform/headless/headless.h"
 #include "platform/kit.h"
 #include "platform/replay/replay.h"
@@ -22,13 +23,17 @@
 
 namespace {
 
+// Standard error when a recording or trace goes to standard output.
+std::FILE* g_summary = stdout;
+
 // One line that two runs of the same game share: the score, the catches, the frames and the
 // hash of the final state.
 void PrintRunSummary(uint32_t frames) {
-    std::printf("score %d catches chicken %d rabbit %d mouse %d deer %d frames %u state %016" PRIx64
-                "\n",
-                g_score, g_catch_counts[1], g_catch_counts[2], g_catch_counts[3], g_catch_counts[4],
-                frames, HashGameState());
+    std::fprintf(
+        g_summary,
+        "score %d catches chicken %d rabbit %d mouse %d deer %d frames %u state %016" PRIx64 "\n",
+        g_score, g_catch_counts[1], g_catch_counts[2], g_catch_counts[3], g_catch_counts[4], frames,
+        HashGameState());
 }
 
 // Checks a finished playback against what the recording says it led to.
@@ -89,16 +94,24 @@ int main(int argc, char** argv) {
     // Somebody else's recording or the bot's games are not the player's best.
     SetHighScoreSaving(options.replay_file.empty() && !options.bot);
 
+    // Output paths are checked before the run, not found unwritable after it.
+    if (const std::string why = files::CheckOutputPaths({options.record_file, options.trace_file});
+        !why.empty()) {
+        std::fprintf(stderr, "frostmere: %s\n", why.c_str());
+        return kExitUsage;
+    }
+    if (options.record_file == "-" || options.trace_file == "-") g_summary = stderr;
+
     if (options.headless) {
         ChooseKitBackend(KitBackend::headless);
         headless::SetFrameLimit(options.frames);
         if (!options.keys_file.empty()) {
-            std::ifstream in(options.keys_file);
-            std::stringstream text;
-            text << in.rdbuf();
-            if (!in || !headless::LoadKeyScript(text.str(), &error)) {
+            const files::ReadResult script =
+                files::ReadBounded(options.keys_file, files::kMaxKeyScriptBytes);
+            if (!script.ok || !headless::LoadKeyScript(
+                                  std::string(script.bytes.begin(), script.bytes.end()), &error)) {
                 std::fprintf(stderr, "frostmere: %s\n",
-                             in ? error.c_str() : ("cannot read " + options.keys_file).c_str());
+                             script.ok ? error.c_str() : script.message.c_str());
                 return kExitUsage;
             }
         }
@@ -113,7 +126,10 @@ int main(int argc, char** argv) {
         replay::StartPlaying(std::move(tape));
     }
     if (!options.record_file.empty()) replay::StartRecording();
-    if (!options.trace_file.empty()) StartTrace(false, options.trace_file);
+    if (!options.trace_file.empty() && !StartTrace(false, options.trace_file, &error)) {
+        std::fprintf(stderr, "frostmere: %s\n", error.c_str());
+        return kExitUsage;
+    }
 
     SetUpComforts(options);
     int code = 0;

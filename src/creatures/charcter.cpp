@@ -10,10 +10,11 @@ void Charcter::LeaveTracks(const TrailStyle& style, float old_x, float old_y) {
     const bool on_soil = IsOnSoil(x, y);
 
     if (!on_soil &&
-        (trail.empty() || trail.back().expiry < now + kFootprintLifeMs - style.spacing_ms))
-        trail.push_back({now + kFootprintLifeMs, x, y, direction, style.kind});
+        (trail.empty() ||
+         ClockBefore(trail.back().expiry, ClockAdd(now, kFootprintLifeMs - style.spacing_ms))))
+        trail.push_back({ClockAdd(now, kFootprintLifeMs), x, y, direction, style.kind});
 
-    while (!trail.empty() && trail.front().expiry < now) trail.pop_front();
+    while (!trail.empty() && ClockBefore(trail.front().expiry, now)) trail.pop_front();
 
     const int* sound = on_soil ? style.soil_sound : style.snow_sound;
     if (!sound || (x == old_x && y == old_y)) return;
@@ -31,7 +32,7 @@ void Charcter::LeaveTracks(const TrailStyle& style, float old_x, float old_y) {
 
 void Charcter::DrawTrail(const Cells& cells) const {
     for (const Footprint& f : trail) {
-        SetBlend(BlendMode::alpha, FootprintAlpha(f.expiry - g_now));
+        SetBlend(BlendMode::alpha, FootprintAlpha(ClockDiff(f.expiry, g_now)));
         DrawImage(static_cast<int>(f.x) + g_camera_x - 25, static_cast<int>(f.y) + g_camera_y - 25,
                   cells[static_cast<size_t>(f.direction & 3)], true);
     }

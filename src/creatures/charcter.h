@@ -22,6 +22,8 @@ constexpr int32_t kFootprintFadeMs = 5000;
 // Opacity of a print with `left` ms to live: opaque until the last 5 s, then a linear fade.
 // Goes negative past expiry; the kit clamps it.
 inline int FootprintAlpha(int32_t left) {
+    // Long past expiry (a recording's clock may jump) it stays far below 0 without overflowing.
+    if (left < -kFootprintFadeMs * 1000) left = -kFootprintFadeMs * 1000;
     return (left < kFootprintFadeMs ? left : kFootprintFadeMs) * 255 / kFootprintFadeMs;
 }
 

@@ -11,9 +11,9 @@ const TrailStyle kStyle{375, Chiken::kKind, &g_footprint_cells[Chiken::kKind], &
 void Chiken::Update() {
     const float old_x = x;
     const float old_y = y;
-    if (next_turn_time < g_now) {
+    if (ClockPassed(next_turn_time, g_now)) {
         direction = RandomTurnDirection();  // one turn in four keeps the old way
-        next_turn_time = g_now + kTurnEveryMs;
+        next_turn_time = ClockAdd(g_now, kTurnEveryMs);
     }
     // Through trees, stones, pipes and off the field alike.
     x += DirectionX(direction) * speed;

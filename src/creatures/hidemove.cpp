@@ -43,7 +43,7 @@ Vec2 HideMoveAI::NextMove(Vec2 position) {
         CREATURE_ASSERT("hidemove", mode == Mode::hide);
     }
 
-    if (hide_until < g_now) {
+    if (ClockPassed(hide_until, g_now)) {
         mode = Mode::move;
         PickTarget(*this);
         hide_until = -1;
@@ -67,7 +67,7 @@ void AIWalker::Step(float radius, float& x, float& y, int32_t& direction) {
 
     // Touching a feature means slipping into it, except the one it is leaving.
     if (const MapObject* f = FindBlockerApartFrom(cx, cy, radius, move_ai.hide_x, move_ai.hide_y)) {
-        move_ai.hide_until = g_now + move_ai.hide_duration;
+        move_ai.hide_until = ClockAdd(g_now, move_ai.hide_duration);
         move_ai.hide_x = f->x;
         move_ai.hide_y = f->y;
         move_ai.mode = Mode::hide;

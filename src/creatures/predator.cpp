@@ -33,20 +33,20 @@ Vec2 Predator::ChooseMove(Charcter& self) {
 
     if (mode != Mode::move && mode != Mode::hide) {
         CREATURE_ASSERT(source_, mode == Mode::away);
-        if (mode_until < now) {
+        if (ClockPassed(mode_until, now)) {
             mode_until = -1;
             mode = Mode::hide;
         }
         return ahead;
     }
 
-    if (mode == Mode::move && mode_until < now) {
+    if (mode == Mode::move && ClockPassed(mode_until, now)) {
         // The hunt is over: turn away from the player and stand for this frame.
         if (std::fabs(dx) >= std::fabs(dy))
             self.direction = dx >= 0.0f ? 1 : 3;
         else
             self.direction = dy >= 0.0f ? 0 : 2;
-        mode_until = now + kBackOffMs;
+        mode_until = ClockAdd(now, kBackOffMs);
         mode = Mode::away;
         return {0.0f, 0.0f};
     }
@@ -54,7 +54,7 @@ Vec2 Predator::ChooseMove(Charcter& self) {
     auto hunt = [&](Vec2 target) {
         if (mode == Mode::hide) {  // a running hunt keeps the limit it started with
             mode = Mode::move;
-            mode_until = now + chase_duration;
+            mode_until = ClockAdd(now, chase_duration);
         }
         const Heading h = HeadToward({self.x, self.y}, target);
         self.direction = h.direction;
@@ -68,11 +68,11 @@ Vec2 Predator::ChooseMove(Charcter& self) {
 
     if (mode == Mode::move) {  // lost the track: straight on for a while, then prowl
         mode = Mode::hide;
-        mode_until = now + kLostTrackMs;
+        mode_until = ClockAdd(now, kLostTrackMs);
     }
-    if (mode_until < now) {
+    if (ClockPassed(mode_until, now)) {
         self.direction = RandomTurnDirection();
-        mode_until = now + kProwlTurnMs;
+        mode_until = ClockAdd(now, kProwlTurnMs);
     }
     return {DirectionX(self.direction), DirectionY(self.direction)};
 }

@@ -46,14 +46,14 @@ void SetTrailCulling(bool on) {
 
 void DrawGame() {
     if (g_stunned) {
-        const int b = (g_stun_end - g_now) * 256 / 1000;
+        const int b = static_cast<int>(int64_t{ClockDiff(g_stun_end, g_now)} * 256 / 1000);
         SetDrawBrightness(b, b, b);
     }
     DrawPlayField();
     if (g_stunned) SetDrawBrightness(255, 255, 255);
 
     DrawImage(0, 0, g_ui_image, true);
-    int32_t left = g_end_time - g_now;
+    int32_t left = ClockDiff(g_end_time, g_now);
     if (left < 0) left = 0;
     const int32_t s = left / 1000;
     DrawTextFormatted(55, 25, MakeColor(215, 220, 78), g_hud_font_50, "%02d:%02d", s / 60, s % 60);

@@ -8,6 +8,7 @@
 
 #include "creatures/charcter.h"
 #include "creatures/player.h"
+#include "game/clock.h"
 #include "game/mapobject.h"
 
 extern int32_t g_now;       // clock of the current play frame; set by the scene loop only

@@ -17,7 +17,7 @@ bool TouchesPlayer(const Animal& a) {
 
 void EnemyContact(const Animal& enemy) {
     PlaySoundHandle(g_miss_sound, PlayType::once, true);
-    g_stun_end = g_now + kStunMs;
+    g_stun_end = ClockAdd(g_now, kStunMs);
     g_score += enemy.Score();
     g_stunned = true;
 }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+
+#include "platform/files/files.h"
 
 namespace {
 bool g_keep = false;
-std::FILE* g_file = nullptr;
+std::unique_ptr<files::OutputFile> g_file;
 std::vector<KitCall> g_calls;
 std::vector<std::string> g_filter;
 }  // namespace
@@ -19,9 +22,8 @@ bool TraceActive(const char* name) {
 void TraceRecord(KitCall call) {
     if (g_file) {
         std::string line = call.Line();
-        std::fputs(line.c_str(), g_file);
-        std::fputc('\n', g_file);
-        if (call.name == "PresentFrame") std::fflush(g_file);
+        line += '\n';
+        g_file->Write(line);
     }
     if (g_keep) g_calls.push_back(std::move(call));
 }
@@ -33,17 +35,30 @@ std::string KitCall::Line() const {
     return name + (args.empty() ? "" : " " + args) + state;
 }
 
-void StartTrace(bool keep_in_memory, const std::string& file_path) {
+bool StartTrace(bool keep_in_memory, const std::string& file_path, std::string* error) {
     StopTrace();
     g_keep = keep_in_memory;
-    if (!file_path.empty()) g_file = std::fopen(file_path.c_str(), "w");
+    if (file_path.empty()) return true;
+    auto file = std::make_unique<files::OutputFile>();
+    if (!file->Open(file_path)) {
+        if (error) *error = file->message();
+        return false;
+    }
+    if (!file->note().empty()) std::fprintf(stderr, "frostmere: %s\n", file->note().c_str());
+    g_file = std::move(file);
+    return true;
 }
 
-void StopTrace() {
-    if (g_file) std::fclose(g_file);
-    g_file = nullptr;
+bool StopTrace() {
+    bool ok = true;
+    if (g_file && !g_file->Commit()) {
+        std::fprintf(stderr, "frostmere: the trace is lost: %s\n", g_file->message().c_str());
+        ok = false;
+    }
+    g_file.reset();
     g_keep = false;
     g_filter.clear();
+    return ok;
 }
 
 void SetTraceFilter(std::vector<std::string> names) {

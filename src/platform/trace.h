@@ -16,9 +16,13 @@ struct KitCall {
     std::string Line() const;
 };
 
-// Keeps calls in memory (tests) and/or appends them to a file (--trace); both off by default.
-void StartTrace(bool keep_in_memory, const std::string& file_path = "");
-void StopTrace();
+// Keeps calls in memory (tests) and/or writes them to a file (--trace; "-": standard output);
+// both off by default. The file is made whole when the trace stops, through files::OutputFile:
+// false, with the reason in `error`, when the path cannot be written.
+bool StartTrace(bool keep_in_memory, const std::string& file_path = "",
+                std::string* error = nullptr);
+// False, said on standard error, when the trace file could not be written.
+bool StopTrace();
 // Records only the operations named here (empty: all); keeps long runs cheap to trace.
 void SetTraceFilter(std::vector<std::string> names);
 const std::vector<KitCall>& TracedCalls();

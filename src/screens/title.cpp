@@ -27,7 +27,7 @@ void StartGame() {
     g_high_score = std::max(g_high_score, ReadHighScore());
     LoadAssets();
     g_catch_counts.fill(0);
-    g_end_time = NowMs() + kGameLengthMs;
+    g_end_time = ClockAdd(NowMs(), kGameLengthMs);
     g_stunned = false;
     g_score = 0;
     GenerateWorld();

@@ -27,7 +27,7 @@ uint32_t NoLiveValue() {
 void Play(const replay::Tape& tape) {
     replay::StartPlaying(tape);
     unsigned char keys[256] = {};
-    for (std::size_t frame = 0; frame <= tape.events.size() + 1; ++frame) {
+    for (std::size_t frame = 0; frame <= tape.payload.size() + 1; ++frame) {
         if (replay::Pump(0) != 0) break;
         replay::Keyboard(keys);
         const int32_t now = replay::Clock(-5);

@@ -36,5 +36,9 @@ clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
   "${includes[@]}" "$here/${name}_fuzz.cpp" "${sources[@]}" "${libraries[@]}" -o "$work/$name"
 
 mkdir -p "$work/new" "$here/corpus/$name" "$artifacts"
-"$work/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+options=()
+[[ -f "$here/$name.options" ]] && read -r -a options <"$here/$name.options"
+# FROSTMERE_FUZZ_RUNS: stop after that many executions (the time stays a bound).
+[[ -n "${FROSTMERE_FUZZ_RUNS:-}" ]] && options+=(-runs="$FROSTMERE_FUZZ_RUNS")
+"$work/$name" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$artifacts/$name-" "$work/new" "$here/corpus/$name"

@@ -9,9 +9,10 @@ cd "$work"
 printf 'Z 2 2\nD 10 300\nS 200 500\nA 450 600\n' >walk.keys
 
 # The traces are long (thousands of calls a frame): only their checksum and length are kept.
-"$game" --headless --frames 600 --keys walk.keys --record walk.rec \
-  --trace /dev/fd/3 3>&1 >recorded.txt | cksum >recorded.sum
-"$game" --headless --replay walk.rec --trace /dev/fd/3 3>&1 >replayed.txt | cksum >replayed.sum
+# With the trace on standard output the summary line goes to standard error.
+"$game" --headless --frames 600 --keys walk.keys --record walk.rec --trace - 2>recorded.txt |
+  cksum >recorded.sum
+"$game" --headless --replay walk.rec --trace - 2>replayed.txt | cksum >replayed.sum
 cat recorded.txt
 if ! cmp -s recorded.txt replayed.txt; then
   echo "summary differs: $(cat replayed.txt)"

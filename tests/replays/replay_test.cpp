@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,9 +26,9 @@ using replay::Tape;
 
 // A tape with every kind of event, values at the edges of their ranges.
 Tape SampleTape() {
-    Tape t;
-    t.changes = {{0x11, 1}, {0x1E, 1}, {0x11, 0}, {0xff, 7}};
-    t.events = {
+    replay::TapeEvents in;
+    in.changes = {{0x11, 1}, {0x1E, 1}, {0x11, 0}, {0xff, 7}};
+    in.events = {
         {EventKind::keys, 0, 0},
         {EventKind::frame},
         {EventKind::keys, 2, 0},
@@ -39,16 +41,18 @@ Tape SampleTape() {
         {EventKind::random, 0},
         {EventKind::frame},
     };
+    Tape t = replay::TapeFromEvents(in);
     t.frames = 3;
     t.score = -2800;
     t.state_hash = 0x0123456789abcdefull;
     return t;
 }
 
-bool SameTape(const Tape& a, const Tape& b) {
-    if (a.frames != b.frames || a.score != b.score || a.state_hash != b.state_hash ||
-        a.events.size() != b.events.size() || a.changes.size() != b.changes.size())
+bool SameTape(const Tape& ta, const Tape& tb) {
+    if (ta.frames != tb.frames || ta.score != tb.score || ta.state_hash != tb.state_hash)
         return false;
+    const replay::TapeEvents a = replay::DecodeEvents(ta), b = replay::DecodeEvents(tb);
+    if (a.events.size() != b.events.size() || a.changes.size() != b.changes.size()) return false;
     for (std::size_t i = 0; i < a.events.size(); ++i)
         if (a.events[i].kind != b.events[i].kind || a.events[i].value != b.events[i].value ||
             (a.events[i].kind == EventKind::keys &&
@@ -73,6 +77,7 @@ TEST(TapeFile, RoundTripsEveryKindOfEvent) {
     std::string error;
     ASSERT_TRUE(replay::ParseTape(file.data(), file.size(), back, error)) << error;
     EXPECT_TRUE(SameTape(t, back));
+    EXPECT_EQ(replay::DecodeEvents(back).events.size(), 11u);
 }
 
 TEST(TapeFile, RefusesDamageWithAReason) {
@@ -138,6 +143,39 @@ TEST(TapeFile, LoadRefusesMissingAndOversizedFiles) {
     ASSERT_TRUE(replay::SaveTape("sample.rec", sample, error)) << error;
     ASSERT_TRUE(replay::LoadTape("sample.rec", t, error)) << error;
     EXPECT_TRUE(SameTape(sample, t));
+}
+
+long StatusKiB(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+// A file of nothing but frame marks once took twelve bytes of memory per byte of file.
+TEST(TapeFile, ALoadedTapeTakesASmallMultipleOfItsFileSize) {
+    TempWorkingDir dir;
+    constexpr std::size_t kMarks = 24u << 20;
+    {
+        Tape marks;
+        marks.payload.assign(kMarks, 'F');
+        marks.frames = kMarks;
+        std::string error;
+        ASSERT_TRUE(replay::SaveTape("marks.rec", marks, error)) << error;
+    }
+    // Peak resident memory from here on (Linux: writing 5 to clear_refs resets the peak).
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKiB("VmRSS:");
+    Tape t;
+    std::string error;
+    ASSERT_TRUE(replay::LoadTape("marks.rec", t, error)) << error;
+    const long peak = StatusKiB("VmHWM:");
+    if (before < 0 || peak < 0) GTEST_SKIP() << "no /proc/self/status";
+    const long grown_mib = (peak - before) / 1024;
+    std::printf("a %zu MiB recording: %ld MiB at the peak of loading\n", kMarks >> 20, grown_mib);
+    EXPECT_LE(grown_mib, 3 * static_cast<long>(kMarks >> 20));
+    EXPECT_EQ(t.payload.size(), kMarks);
 }
 
 // Whole runs of the program on the headless kit, recorded and played back.
@@ -220,6 +258,41 @@ TEST_F(RecordAndReplay, AShortTapeClosesTheWindowWhenItRunsOut) {
     EXPECT_EQ(played.hash, recorded.hash);
 }
 
+// A sound recording may hold any clock up to INT32_MAX: a game that starts within two minutes
+// of it sums past it (its end, its prints' expiry). Run under UBSan this once overflowed.
+TEST_F(RecordAndReplay, ClocksNearTheTopOfTheRangePlayAsAnyOther) {
+    replay::StartRecording();
+    Script(kWalk);
+    headless::SetFrameLimit(3000);
+    const Outcome recorded = Run();
+    const Tape tape = replay::RecordedTape(recorded.score, recorded.hash);
+    const int32_t catches = g_catch_counts[1] + g_catch_counts[2] + g_catch_counts[3];
+
+    replay::TapeEvents events = replay::DecodeEvents(tape);
+    uint32_t last = 0;
+    for (const Event& e : events.events)
+        if (e.kind == EventKind::clock) last = std::max(last, e.value);
+    const uint32_t shift = 0x7fffffffu - 5 - last;
+    for (Event& e : events.events)
+        if (e.kind == EventKind::clock) e.value += shift;
+    Tape shifted = replay::TapeFromEvents(events);
+    shifted.frames = tape.frames;
+    // Through the file, as --replay reads it: the reader takes these clocks.
+    const std::vector<unsigned char> file = replay::EncodeTape(shifted);
+    Tape loaded;
+    std::string error;
+    ASSERT_TRUE(replay::ParseTape(file.data(), file.size(), loaded, error)) << error;
+
+    FreshRun();
+    replay::StartPlaying(loaded);
+    const Outcome played = Run();
+    EXPECT_EQ(replay::PlaybackEnding(), Ending::finished);
+    EXPECT_EQ(played.frames, recorded.frames);
+    EXPECT_EQ(played.score, recorded.score);
+    EXPECT_EQ(g_catch_counts[1] + g_catch_counts[2] + g_catch_counts[3], catches);
+    EXPECT_GT(g_player.trail.size(), 0u);
+}
+
 TEST_F(RecordAndReplay, TheRealEscStopsPlayback) {
     replay::StartRecording();
     Script("Z 2 2\n");
@@ -237,8 +310,7 @@ TEST_F(RecordAndReplay, TheRealEscStopsPlayback) {
 
 TEST_F(RecordAndReplay, ATapeThatDoesNotFitTheRunIsReported) {
     // Frames with nothing else: the first keyboard read finds no keyboard on the tape.
-    Tape tape;
-    tape.events = {{EventKind::frame}, {EventKind::frame}};
+    Tape tape = replay::TapeFromEvents({{{EventKind::frame}, {EventKind::frame}}, {}});
     tape.frames = 2;
     replay::StartPlaying(tape);
     headless::SetFrameLimit(50);

@@ -33,6 +33,7 @@ TEST(HighScoreFile, ReadsAtMostNineCharactersOfTheFirstLine) {
         {"leading blanks and sign", "  \t+77", 77},
         {"ten digits: the first nine", "1234567890", 123456789},
         {"second line ignored", "12\n34", 12},
+        {"empty first line", "\n52", 0},
         {"letters only", "abc", 0},
         {"garbage bytes", "\xff\xfe\x01\x80zz", 0},
         {"nul inside",

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/assets/archive.h"
 #include "platform/assets/data_dirs.h"
+#include "platform/files/files.h"
 
 namespace {
 std::unique_ptr<AssetSource> g_source;
@@ -19,9 +18,10 @@ public:
         // Asset names are ours, but never let one climb out of the folder.
         if (path.empty() || path.front() == '/' || path.find("..") != std::string::npos)
             return std::nullopt;
-        std::ifstream in(std::filesystem::path(root_) / path, std::ios::binary);
-        if (!in) return std::nullopt;
-        return AssetBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // A FIFO, a device, a folder or a huge file in its place is a missing asset.
+        files::ReadResult file = files::ReadBounded(root_ + "/" + path, files::kMaxAssetBytes);
+        if (!file.ok) return std::nullopt;
+        return std::move(file.bytes);
     }
 
 private:

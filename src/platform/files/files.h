@@ -13,6 +13,11 @@ namespace files {
 
 // ---- Reading ------------------------------------------------------------------------------
 
+// Caps per kind of file, well above the largest real one.
+constexpr std::size_t kMaxAssetBytes = 32u << 20;     // one picture or sound of the assets folder
+constexpr std::size_t kMaxKeyScriptBytes = 4u << 20;  // a --keys script
+constexpr std::size_t kMaxSettingsBytes = 64u << 10;  // the settings file
+
 struct ReadResult {
     bool ok = false;
     int error = 0;  // errno when not ok: ENOENT missing, EFBIG over the cap, EINVAL not a file
@@ -87,5 +92,7 @@ WriteResult WriteWholeFile(const std::string& path, std::string_view bytes);
 // Checks at start-up that `path` can be written as OutputFile would, leaving nothing behind.
 // Empty when it can; else the one line saying why not.
 std::string CheckWritable(const std::string& path);
+// CheckWritable for each of a run's output paths (empty ones skipped); at most one may be "-".
+std::string CheckOutputPaths(const std::vector<std::string>& paths);
 
 }  // namespace files

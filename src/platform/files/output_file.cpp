@@ -278,4 +278,15 @@ std::string CheckWritable(const std::string& path) {
     return {};
 }
 
+std::string CheckOutputPaths(const std::vector<std::string>& paths) {
+    int to_standard_output = 0;
+    for (const std::string& path : paths) {
+        if (path.empty()) continue;
+        if (path == "-" && ++to_standard_output > 1)
+            return "only one output can go to standard output (\"-\")";
+        if (std::string why = CheckWritable(path); !why.empty()) return why;
+    }
+    return {};
+}
+
 }  // namespace files

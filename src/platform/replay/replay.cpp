@@ -3,11 +3,13 @@
 #include <sodium.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
+#include <string_view>
+
+#include "platform/files/files.h"
 
 namespace replay {
 
@@ -38,8 +40,11 @@ void PutVarint(std::vector<unsigned char>& out, uint32_t v) {
     }
     out.push_back(static_cast<unsigned char>(v));
 }
-uint32_t ZigZag(int64_t delta) {
-    return static_cast<uint32_t>(delta < 0 ? (-delta) * 2 - 1 : delta * 2);
+// The change between two clocks modulo 2^32, so that the kit's clock may wrap under the recorder.
+uint32_t ClockChange(int32_t from, int32_t to) {
+    const auto delta =
+        static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
+    return (static_cast<uint32_t>(delta) << 1) ^ static_cast<uint32_t>(delta >> 31);
 }
 
 uint64_t GetLe(const unsigned char* p, int bytes) {
@@ -69,59 +74,68 @@ std::vector<unsigned char> WrapPayload(uint32_t frames, int32_t score, uint64_t 
     return out;
 }
 
-// Reads the payload's events one by one, refusing anything a recorder could not have written.
-class Reader {
+// Walks a payload's events one by one, refusing anything a recorder could not have written.
+class Cursor {
 public:
-    Reader(const unsigned char* p, std::size_t n) : p_(p), n_(n) {}
+    Cursor(const unsigned char* p, std::size_t n) : p_(p), n_(n) {}
 
-    bool Read(Tape& tape, std::string& error) {
-        int64_t clock = 0;
-        uint32_t frames = 0;
-        while (pos_ < n_) {
-            const std::size_t at = pos_;
-            const unsigned char tag = p_[pos_++];
-            Event e{static_cast<EventKind>(tag)};
-            switch (tag) {
-                case 'F':
-                    ++frames;
-                    break;
-                case 'C': {
-                    uint32_t z = 0;
-                    if (!Varint(z)) return Fail(error, at, "clock change cut short or too long");
-                    const int64_t delta = (z & 1) ? -(int64_t{z >> 1}) - 1 : int64_t{z >> 1};
-                    clock += delta;
-                    if (clock < 0 || clock > std::numeric_limits<int32_t>::max())
-                        return Fail(error, at, "clock out of range");
-                    e.value = static_cast<uint32_t>(clock);
-                    break;
-                }
-                case 'K': {
-                    uint32_t count = 0;
-                    if (!Varint(count) || count > 256)
-                        return Fail(error, at, "bad number of key changes");
-                    if (n_ - pos_ < std::size_t{count} * 2)
-                        return Fail(error, at, "key changes cut short");
-                    e.value = count;
-                    e.first_change = static_cast<uint32_t>(tape.changes.size());
-                    for (uint32_t i = 0; i < count; ++i) {
-                        tape.changes.push_back({p_[pos_], p_[pos_ + 1]});
-                        pos_ += 2;
-                    }
-                    break;
-                }
-                case 'R':
-                    if (n_ - pos_ < 4) return Fail(error, at, "random value cut short");
-                    e.value = static_cast<uint32_t>(GetLe(p_ + pos_, 4));
-                    pos_ += 4;
-                    break;
-                default:
-                    return Fail(error, at, "unknown event");
+    bool AtEnd() const { return pos_ >= n_; }
+    std::size_t Position() const { return pos_; }
+    EventKind PeekKind() const { return static_cast<EventKind>(p_[pos_]); }
+
+    // The next event; a keyboard event's changes are handed to `change` one by one (when given).
+    template <typename OnChange>
+    bool Next(Event& e, OnChange&& change, std::string& error) {
+        const std::size_t at = pos_;
+        const unsigned char tag = p_[pos_++];
+        e = Event{static_cast<EventKind>(tag)};
+        switch (tag) {
+            case 'F':
+                return true;
+            case 'C': {
+                uint32_t z = 0;
+                if (!Varint(z)) return Fail(error, at, "clock change cut short or too long");
+                const int64_t delta = (z & 1) ? -(int64_t{z >> 1}) - 1 : int64_t{z >> 1};
+                // The game adds to its clock freely only below this; nothing runs near it.
+                if (clock_ + delta < 0 || clock_ + delta > std::numeric_limits<int32_t>::max())
+                    return Fail(error, at, "clock out of range");
+                clock_ += delta;
+                e.value = static_cast<uint32_t>(clock_);
+                return true;
             }
-            tape.events.push_back(e);
+            case 'K': {
+                uint32_t count = 0;
+                if (!Varint(count) || count > 256)
+                    return Fail(error, at, "bad number of key changes");
+                if (n_ - pos_ < std::size_t{count} * 2)
+                    return Fail(error, at, "key changes cut short");
+                e.value = count;
+                for (uint32_t i = 0; i < count; ++i, pos_ += 2) change({p_[pos_], p_[pos_ + 1]});
+                return true;
+            }
+            case 'R':
+                if (n_ - pos_ < 4) return Fail(error, at, "random value cut short");
+                e.value = static_cast<uint32_t>(GetLe(p_ + pos_, 4));
+                pos_ += 4;
+                return true;
+            default:
+                return Fail(error, at, "unknown event");
         }
-        if (frames != tape.frames) {
-            error = "the header says " + std::to_string(tape.frames) + " frames, the events hold " +
-                    std::to_string(frames);
+    }
+
+    // The whole payload, counting frames.
+    bool Check(uint32_t frames_promised, std::string& error) {
+        uint32_t frames = 0;
+        Event e;
+        while (!AtEnd()) {
+            if (!Next(
+                    e, [](KeyChange) {}, error))
+                return false;
+            if (e.kind == EventKind::frame) ++frames;
+        }
+        if (frames != frames_promised) {
+            error = "the header says " + std::to_string(frames_promised) +
+                    " frames, the events hold " + std::to_string(frames);
             return false;
         }
         return true;
@@ -148,6 +162,7 @@ private:
     const unsigned char* p_;
     std::size_t n_;
     std::size_t pos_ = 0;
+    int64_t clock_ = 0;
 };
 
 // ---- The run's state -------------------------------------------------------------------------
@@ -155,13 +170,13 @@ private:
 struct Recorder {
     std::vector<unsigned char> payload;
     uint32_t frames = 0;
-    int64_t clock = 0;
+    int32_t clock = 0;
     Table keys{};
 };
 
 struct Player {
     Tape tape;
-    std::size_t next = 0;
+    Cursor cursor{nullptr, 0};
     uint32_t frames = 0;
     int32_t clock = 0;
     Table keys{};
@@ -196,17 +211,20 @@ const char* KindName(EventKind k) {
 }
 
 // The next event if it is of the kind the run asks for; otherwise playback has diverged.
-const Event* Take(EventKind wanted) {
+bool Take(EventKind wanted, Event& e) {
     Player& pl = St().play;
-    if (pl.ending != Ending::running) return nullptr;
-    if (pl.next < pl.tape.events.size() && pl.tape.events[pl.next].kind == wanted)
-        return &pl.tape.events[pl.next++];
+    if (pl.ending != Ending::running) return false;
+    if (!pl.cursor.AtEnd() && pl.cursor.PeekKind() == wanted) {
+        std::string error;  // the tape was checked whole when it was loaded
+        if (pl.cursor.Next(
+                e, [&pl](KeyChange c) { pl.keys[c.code] = c.value; }, error))
+            return true;
+    }
     pl.ending = Ending::diverged;
-    pl.report =
-        "at frame " + std::to_string(pl.frames) + " the game asked for " + KindName(wanted) +
-        " but the recording holds " +
-        (pl.next < pl.tape.events.size() ? KindName(pl.tape.events[pl.next].kind) : "nothing more");
-    return nullptr;
+    pl.report = "at frame " + std::to_string(pl.frames) + " the game asked for " +
+                KindName(wanted) + " but the recording holds " +
+                (pl.cursor.AtEnd() ? "nothing more" : KindName(pl.cursor.PeekKind()));
+    return false;
 }
 
 }  // namespace
@@ -251,29 +269,35 @@ bool ParseTape(const unsigned char* data, std::size_t size, Tape& tape, std::str
     tape.frames = static_cast<uint32_t>(GetLe(data + 12, 4));
     tape.score = static_cast<int32_t>(static_cast<uint32_t>(GetLe(data + 16, 4)));
     tape.state_hash = GetLe(data + 20, 8);
-    if (!Reader(data + kHeaderBytes, static_cast<std::size_t>(payload)).Read(tape, error)) {
+    if (!Cursor(data + kHeaderBytes, static_cast<std::size_t>(payload)).Check(tape.frames, error)) {
         error = "the recording is damaged: " + error;
         return false;
     }
+    tape.payload.assign(data + kHeaderBytes, data + kHeaderBytes + payload);
     return true;
 }
 
 std::vector<unsigned char> EncodeTape(const Tape& tape) {
-    std::vector<unsigned char> payload;
-    int64_t clock = 0;
-    for (const Event& e : tape.events) {
+    return WrapPayload(tape.frames, tape.score, tape.state_hash, tape.payload);
+}
+
+Tape TapeFromEvents(const TapeEvents& in) {
+    Tape tape;
+    std::vector<unsigned char>& payload = tape.payload;
+    int32_t clock = 0;
+    for (const Event& e : in.events) {
         payload.push_back(static_cast<unsigned char>(e.kind));
         switch (e.kind) {
             case EventKind::frame:
                 break;
             case EventKind::clock:
-                PutVarint(payload, ZigZag(int64_t{e.value} - clock));
-                clock = e.value;
+                PutVarint(payload, ClockChange(clock, static_cast<int32_t>(e.value)));
+                clock = static_cast<int32_t>(e.value);
                 break;
             case EventKind::keys:
                 PutVarint(payload, e.value);
                 for (uint32_t i = 0; i < e.value; ++i) {
-                    const KeyChange& c = tape.changes[e.first_change + i];
+                    const KeyChange& c = in.changes[e.first_change + i];
                     payload.push_back(c.code);
                     payload.push_back(c.value);
                 }
@@ -283,7 +307,23 @@ std::vector<unsigned char> EncodeTape(const Tape& tape) {
                 break;
         }
     }
-    return WrapPayload(tape.frames, tape.score, tape.state_hash, payload);
+    return tape;
+}
+
+TapeEvents DecodeEvents(const Tape& tape) {
+    TapeEvents out;
+    Cursor cursor(tape.payload.data(), tape.payload.size());
+    std::string error;
+    Event e;
+    while (!cursor.AtEnd()) {
+        const auto first = static_cast<uint32_t>(out.changes.size());
+        if (!cursor.Next(
+                e, [&out](KeyChange c) { out.changes.push_back(c); }, error))
+            break;
+        if (e.kind == EventKind::keys) e.first_change = first;
+        out.events.push_back(e);
+    }
+    return out;
 }
 
 // ---- Modes ---------------------------------------------------------------------------------
@@ -311,48 +351,23 @@ Tape RecordedTape(int32_t score, uint64_t state_hash) {
 
 bool SaveTape(const std::string& path, const Tape& tape, std::string& error) {
     const std::vector<unsigned char> bytes = EncodeTape(tape);
-    // Written beside the target and renamed over it: a failed write leaves no half file.
-    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            error = "cannot write " + path;
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        error = "cannot write " + path + ": " + ec.message();
+    const files::WriteResult written = files::WriteWholeFile(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!written.ok) {
+        error = written.message;
         return false;
     }
+    if (!written.message.empty()) std::fprintf(stderr, "frostmere: %s\n", written.message.c_str());
     return true;
 }
 
 bool LoadTape(const std::string& path, Tape& tape, std::string& error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = "cannot read " + path + ": " + ec.message();
+    files::ReadResult file = files::ReadBounded(path, kMaxFileBytes);
+    if (!file.ok) {
+        error = file.error == EFBIG ? path + ": too large for a recording" : file.message;
         return false;
     }
-    if (size > kMaxFileBytes) {
-        error = path + ": too large for a recording (" + std::to_string(size) + " bytes)";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in || in.peek() != std::char_traits<char>::eof()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    if (!ParseTape(bytes.data(), bytes.size(), tape, error)) {
+    if (!ParseTape(file.bytes.data(), file.bytes.size(), tape, error)) {
         error = path + ": " + error;
         return false;
     }
@@ -360,16 +375,17 @@ bool LoadTape(const std::string& path, Tape& tape, std::string& error) {
 }
 
 void StartPlaying(Tape tape) {
-    St().play = Player{};
-    St().play.tape = std::move(tape);
+    Player& pl = St().play;
+    pl = Player{};
+    pl.tape = std::move(tape);
+    pl.cursor = Cursor(pl.tape.payload.data(), pl.tape.payload.size());
     St().mode = Mode::playing;
 }
 
 Ending PlaybackEnding() {
     const Player& pl = St().play;
     // A run that ends by its own Esc stops asking right after the tape's last event.
-    if (pl.ending == Ending::running && St().mode == Mode::playing &&
-        pl.next == pl.tape.events.size())
+    if (pl.ending == Ending::running && St().mode == Mode::playing && pl.cursor.AtEnd())
         return Ending::finished;
     return pl.ending;
 }
@@ -403,7 +419,7 @@ int Pump(int closed) {
     if (s.mode != Mode::playing) return closed;
     Player& pl = s.play;
     if (pl.ending != Ending::running) return 1;
-    if (pl.next == pl.tape.events.size()) {
+    if (pl.cursor.AtEnd()) {
         pl.ending = Ending::finished;
         return 1;
     }
@@ -411,7 +427,8 @@ int Pump(int closed) {
         pl.ending = Ending::stopped;
         return 1;
     }
-    if (!Take(EventKind::frame)) return 1;
+    Event e;
+    if (!Take(EventKind::frame, e)) return 1;
     ++pl.frames;
     return 0;
 }
@@ -420,12 +437,12 @@ int32_t Clock(int32_t live) {
     State& s = St();
     if (s.mode == Mode::recording) {
         s.rec.payload.push_back('C');
-        PutVarint(s.rec.payload, ZigZag(int64_t{live} - s.rec.clock));
+        PutVarint(s.rec.payload, ClockChange(s.rec.clock, live));
         s.rec.clock = live;
         return live;
     }
     if (s.mode != Mode::playing) return live;
-    if (const Event* e = Take(EventKind::clock)) s.play.clock = static_cast<int32_t>(e->value);
+    if (Event e; Take(EventKind::clock, e)) s.play.clock = static_cast<int32_t>(e.value);
     return s.play.clock;
 }
 
@@ -450,19 +467,16 @@ void Keyboard(unsigned char table[256]) {
     if (s.mode != Mode::playing) return;
     Player& pl = s.play;
     if (table[kEsc]) pl.quit_asked = true;
-    if (const Event* e = Take(EventKind::keys))
-        for (uint32_t i = 0; i < e->value; ++i) {
-            const KeyChange& c = pl.tape.changes[e->first_change + i];
-            pl.keys[c.code] = c.value;
-        }
+    Event e;
+    Take(EventKind::keys, e);  // the changes land in pl.keys
     std::memcpy(table, pl.keys.data(), pl.keys.size());
 }
 
 uint32_t Random(uint32_t (*live)()) {
     State& s = St();
     if (s.mode == Mode::playing) {
-        const Event* e = Take(EventKind::random);
-        return e ? e->value : 0;
+        Event e;
+        return Take(EventKind::random, e) ? e.value : 0;
     }
     const uint32_t v = live();
     if (s.mode == Mode::recording) {

@@ -7,7 +7,8 @@
 // and state hash (u64), the payload size (u32), the payload, then a 32-byte BLAKE2b checksum of
 // everything before it. All integers little-endian. Payload events, each one tag byte:
 //   'F'                       a frame (PumpMessages said "go on")
-//   'C' zigzag varint         clock: the change since the previous clock value (first from 0)
+//   'C' zigzag varint         clock: the change since the previous clock value (first from 0),
+//                             modulo 2^32; every clock lies in 0..INT32_MAX
 //   'K' varint n, n x (k, v)  keyboard: the entries that changed since the previous table
 //   'R' u32                   a system random value
 #pragma once
@@ -32,17 +33,27 @@ struct Event {
     uint32_t first_change = 0;  // keys: index of the first change in Tape::changes
 };
 
-// A recording, decoded and checked.
+// A recording, checked. The events stay encoded as the file holds them (a frame mark is one
+// byte) and are decoded as they play, so a tape costs no more memory than its file.
 struct Tape {
-    std::vector<Event> events;
-    std::vector<KeyChange> changes;
+    std::vector<unsigned char> payload;
     uint32_t frames = 0;
     int32_t score = 0;  // what the recorded run ended with
     uint64_t state_hash = 0;
 };
 
+// A tape's events one by one, for tests and tools.
+struct TapeEvents {
+    std::vector<Event> events;
+    std::vector<KeyChange> changes;
+};
+TapeEvents DecodeEvents(const Tape& tape);
+// The payload for these events (the inverse of DecodeEvents); frames and outcome are left as 0.
+Tape TapeFromEvents(const TapeEvents& events);
+
 constexpr uint16_t kVersion = 1;
-// No recording of a sane run comes near this; a larger file is refused before it is read.
+// No recording of a sane run comes near this (a thousand bot games take about 40 MiB); a larger
+// file is refused before it is read.
 constexpr std::size_t kMaxFileBytes = 64u << 20;
 
 // The whole file checked (magic, version, sizes, checksum, every event) before anything is

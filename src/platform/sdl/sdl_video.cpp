@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/assets/asset_source.h"
+#include "platform/assets/media_check.h"
 #include "platform/sdl/sdl_renderer_choice.h"
 
 namespace {
@@ -20,6 +21,8 @@ bool g_shortcuts = true;
 SDL_Surface* LoadSurface(const std::string& path) {
     auto bytes = ReadAsset(path);
     if (!bytes || bytes->empty()) return nullptr;
+    // libpng can loop forever on a damaged chunk: a damaged picture is a missing one.
+    if (!media::CheckPicture(bytes->data(), bytes->size())) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     return rw ? IMG_Load_RW(rw, 1) : nullptr;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/assets/asset_source.h"
+#include "platform/assets/media_check.h"
 #include "platform/sdl_audio/sdl_levels.h"
 
 namespace {
@@ -82,7 +83,7 @@ void SdlAudio::Close() {
 int SdlAudio::LoadSound(const std::string& path, int buffers) {
     if (!open_) return -1;
     auto bytes = ReadAsset(path);
-    if (!bytes || bytes->empty()) return -1;
+    if (!bytes || bytes->empty() || !media::CheckSound(bytes->data(), bytes->size())) return -1;
     Chunk c;
     if (IsOggVorbis(*bytes)) {
         PcmFormat device;
@@ -110,7 +111,7 @@ int SdlAudio::LoadSound(const std::string& path, int buffers) {
 int SdlAudio::LoadMusic(const std::string& path) {
     if (!open_) return -1;
     auto bytes = ReadAsset(path);
-    if (!bytes || bytes->empty()) return -1;
+    if (!bytes || bytes->empty() || !media::CheckSound(bytes->data(), bytes->size())) return -1;
     Music m;
     m.bytes = std::make_shared<const AssetBytes>(std::move(*bytes));
     // Streamed: the music reads its bytes while it plays, so they stay with the handle.

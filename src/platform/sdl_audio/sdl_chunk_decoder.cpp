@@ -10,6 +10,10 @@
 namespace {
 
 constexpr int kDecodeBytes = 1 << 14;
+// The longest sound of ours decodes to about 21 MB; a file that decodes to more is damaged.
+constexpr std::size_t kMaxDecodedBytes = 256u << 20;
+// Vorbis packs 16-bit PCM about tenfold; a length claimed beyond this ratio is not reserved.
+constexpr std::size_t kMaxReserveRatio = 64;
 
 }  // namespace
 
@@ -58,28 +62,47 @@ std::vector<Uint8> ChunkDecoder::TakeSamples() {
 }
 
 void ChunkDecoder::Run() {
-    const vorbis_info* info = ov_info(&job_->file, -1);
+    // Nothing may leave the worker thread: std::terminate would end the game.
+    try {
+        DecodeAll(*job_);
+    } catch (...) {
+        samples_.clear();
+    }
+    job_.reset();  // the compressed bytes are not needed any more
+    done_.store(true, std::memory_order_release);
+}
+
+void ChunkDecoder::DecodeAll(Job& job) {
+    const vorbis_info* info = ov_info(&job.file, -1);
     SDL_AudioStream* convert = nullptr;
-    const bool as_decoded = info->rate == job_->device.rate &&
-                            info->channels == job_->device.channels &&
-                            job_->device.format == AUDIO_S16SYS;
+    const bool as_decoded = info->rate == job.device.rate &&
+                            info->channels == job.device.channels &&
+                            job.device.format == AUDIO_S16SYS;
     if (!as_decoded) {
         convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(info->channels),
-                                     static_cast<int>(info->rate), job_->device.format,
-                                     static_cast<Uint8>(job_->device.channels), job_->device.rate);
+                                     static_cast<int>(info->rate), job.device.format,
+                                     static_cast<Uint8>(job.device.channels), job.device.rate);
     }
     std::vector<Uint8> pcm;
     // The whole track at once, guessed from its length; a wrong guess only costs a regrowth.
-    const ogg_int64_t frames = ov_pcm_total(&job_->file, -1);
-    if (frames > 0 && !convert) pcm.reserve(static_cast<size_t>(frames) * info->channels * 2);
+    // The length is what the last page claims: reserved only as far as the file could hold it.
+    const ogg_int64_t frames = ov_pcm_total(&job.file, -1);
+    const std::size_t most =
+        std::min(job.cursor.bytes->size() * kMaxReserveRatio, kMaxDecodedBytes);
+    if (frames > 0 && !convert &&
+        static_cast<uint64_t>(frames) <= most / 2 / static_cast<unsigned>(info->channels))
+        pcm.reserve(static_cast<size_t>(frames) * static_cast<unsigned>(info->channels) * 2);
     std::vector<char> block(kDecodeBytes);
+    std::size_t decoded = 0;
     bool ok = as_decoded || convert;
     while (ok && !cancel_.load(std::memory_order_relaxed)) {
         int section = 0;
-        const long n = ov_read(&job_->file, block.data(), kDecodeBytes,
+        const long n = ov_read(&job.file, block.data(), kDecodeBytes,
                                SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
         if (n == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
         if (n <= 0) break;           // the end, or damage: what came before it still plays
+        decoded += static_cast<size_t>(n);
+        if (decoded > kMaxDecodedBytes) break;
         if (convert)
             ok = SDL_AudioStreamPut(convert, block.data(), static_cast<int>(n)) == 0;
         else
@@ -92,7 +115,5 @@ void ChunkDecoder::Run() {
         pcm.resize(static_cast<size_t>(std::max(got, 0)));
     }
     if (convert) SDL_FreeAudioStream(convert);
-    job_.reset();  // the compressed bytes are not needed any more
     if (ok && !cancel_) samples_ = std::move(pcm);
-    done_.store(true, std::memory_order_release);
 }

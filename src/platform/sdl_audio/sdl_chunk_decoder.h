@@ -41,6 +41,7 @@ private:
     struct Job;
     explicit ChunkDecoder(std::unique_ptr<Job> job);
     void Run();
+    void DecodeAll(Job& job);
 
     std::unique_ptr<Job> job_;
     double seconds_ = 0;

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The real game (SDL, offscreen video, dummy audio) with an assets folder beside it in which one
+# file is hostile: a folder, a FIFO, a link to a huge sparse file, a PNG with a flipped chunk
+# length, a PNG claiming 65535 x 65535. The game must reach the title and run on, with that asset
+# missing: no hang, no abort, no error box.
+#   hostile_folder_e2e.sh GAME STAGING CASE
+set -euo pipefail
+game=$1 staging=$2 case=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/game" "$work/elsewhere"
+cp "$game" "$work/game/frostmere"
+cp -r "$staging" "$work/game/assets"
+assets="$work/game/assets"
+
+# A PNG byte at `at` xor `mask`, in place.
+flip() {
+  local file=$1 at=$2 mask=$3 byte
+  byte=$(od -An -tu1 -j"$at" -N1 "$file" | tr -d ' ')
+  printf "\\x$(printf %02x $((byte ^ mask)))" | dd of="$file" bs=1 seek="$at" conv=notrunc status=none
+}
+# The IHDR's width and height set to 65535, its CRC made right (gzip's trailer holds the CRC-32).
+huge_header() {
+  local file=$1
+  printf '\x00\x00\xff\xff\x00\x00\xff\xff' | dd of="$file" bs=1 seek=16 conv=notrunc status=none
+  local crc
+  crc=$(dd if="$file" bs=1 skip=12 count=17 status=none | gzip -c | tail -c8 | head -c4 |
+    od -An -tx1 | tr -d ' \n')
+  printf "\\x${crc:6:2}\\x${crc:4:2}\\x${crc:2:2}\\x${crc:0:2}" |
+    dd of="$file" bs=1 seek=29 conv=notrunc status=none
+}
+
+asset=image/title.png
+case "$case" in
+  folder) rm "$assets/$asset" && mkdir "$assets/$asset" ;;
+  fifo) asset=sound/decision.wav && rm "$assets/$asset" && mkfifo "$assets/$asset" ;;
+  sparse)
+    truncate -s 1T "$work/huge"
+    rm "$assets/$asset" && ln -s "$work/huge" "$assets/$asset" ;;
+  flipped-length) flip "$assets/$asset" 35 0x40 ;;  # the second chunk's length, one bit
+  huge-header) huge_header "$assets/$asset" ;;
+  *) echo "unknown case $case" >&2; exit 2 ;;
+esac
+
+# The game runs until it is told to stop; SDL turns SIGTERM into a quit, so the trace is whole.
+status=0
+(cd "$work/elsewhere" && SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software \
+  SDL_AUDIODRIVER=dummy FROSTMERE_NO_MESSAGE_BOX=1 timeout -s TERM 20 timeout -s KILL 60 \
+  "$work/game/frostmere" --trace "$work/trace.txt" 2>"$work/err.txt") || status=$?
+if [[ $status -ne 0 && $status -ne 124 ]]; then
+  echo "FAIL $case: exit $status: $(head -3 "$work/err.txt")" >&2
+  exit 1
+fi
+frames=$(grep -c '^PresentFrame' "$work/trace.txt" || true)
+line=$(grep -m1 "^Load[A-Za-z]* \"$asset\"" "$work/trace.txt" || true)
+if [[ $frames -lt 5 || ! "${line%% |*}" =~ \ -1$ ]]; then
+  echo "FAIL $case: $frames frames; $asset: ${line:-never loaded}" >&2
+  exit 1
+fi
+echo "ok: $case: $frames frames, $asset missing"
