@@ -38,7 +38,7 @@ void Draw(Canvas& dst, const Sprite& sprite, int x, int y, const Paint& paint, c
             const Span& s = sprite.spans[i];
             const int c0 = std::max(s.x0, area.x0 - x), c1 = std::min(s.x1, area.x1 - x);
             if (c0 >= c1) continue;
-            uint32_t* o = out + x + c0;  // sprite column c0 on the canvas
+            uint32_t* o = out + (x + c0);  // sprite column c0 on the canvas
             if (plain && s.copy)
                 std::memcpy(o, row + c0, static_cast<size_t>(c1 - c0) * 4);
             else if (plain)

@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_compose.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -79,7 +80,13 @@ bool SdlCompositor::HasAlpha(int image) const {
 }
 
 compose::Canvas& SdlCompositor::Canvas(int target, const compose::Rect& touched) {
+    if (target == kBack)
+        Resolve();
+    else
+        BeforeSourceChange(target);
     Surface& s = *Find(target);
+    s.shown_valid = false;  // drawn outside the queue
+    ++s.version;
     if (s.sdl_newer) ReadBack(target, s);
     s.canvas_newer = true;
     s.dirty = s.dirty.Union(touched.Intersect(s.canvas.Whole()));
@@ -89,21 +96,62 @@ compose::Canvas& SdlCompositor::Canvas(int target, const compose::Rect& touched)
 void SdlCompositor::Clear(int target) {
     Surface& s = *Find(target);
     s.sdl_newer = false;  // every pixel is replaced
+    if (target == kBack) {
+        s.pending = true;
+        s.ops.clear();
+        return;
+    }
     compose::Canvas& c = Canvas(target, s.canvas.Whole());
     std::fill(c.px.begin(), c.px.end(), 0xFF000000u);
 }
 
 void SdlCompositor::DrawImage(int target, int image, int x, int y, const compose::Paint& paint) {
-    if (static_cast<size_t>(image) < sprites_.size() && sprites_[image]) {
-        DrawSprite(target, *sprites_[image], x, y, paint);
+    if (image == target || !CanDraw(image)) return;
+    Surface& t = *Find(target);
+    if (target == kBack && t.pending) {
+        const Surface* src = Find(image);
+        t.ops.push_back({image, x, y, paint, src ? src->version : 0u});
         return;
     }
-    Surface* src = Find(image);
-    if (!src || image == target) return;
-    if (src->sdl_newer) ReadBack(image, *src);
-    const compose::Rect at{x, y, x + src->canvas.w, y + src->canvas.h};
-    compose::Canvas& c = Canvas(target, at);
-    compose::Draw(c, src->canvas, x, y, paint, c.Whole());
+    const Surface* src = Find(image);
+    const int w = src ? src->canvas.w : sprites_[image]->w;
+    const int h = src ? src->canvas.h : sprites_[image]->h;
+    DrawNow(Canvas(target, {x, y, x + w, y + h}), image, x, y, paint);
+}
+
+void SdlCompositor::DrawNow(compose::Canvas& c, int image, int x, int y,
+                            const compose::Paint& paint) {
+    if (HasSprite(image)) {
+        compose::Draw(c, *sprites_[image], x, y, paint, c.Whole());
+        return;
+    }
+    Surface& src = *Find(image);
+    if (src.sdl_newer) ReadBack(image, src);
+    compose::Draw(c, src.canvas, x, y, paint, c.Whole());
+}
+
+void SdlCompositor::Resolve() {
+    Surface* back = Find(kBack);
+    if (!back || !back->pending) return;
+    Surface& s = *back;
+    s.pending = false;
+    s.canvas_newer = true;  // SDL's side drew over it since: it goes again, uploaded or not
+    if (s.shown_valid && s.ops == s.shown) return;
+    std::fill(s.canvas.px.begin(), s.canvas.px.end(), 0xFF000000u);
+    for (const Op& op : s.ops) DrawNow(s.canvas, op.image, op.x, op.y, op.paint);
+    s.dirty = s.canvas.Whole();
+    ++s.version;
+    s.shown.swap(s.ops);
+    s.ops.clear();
+    s.shown_valid = true;
+}
+
+void SdlCompositor::BeforeSourceChange(int image) {
+    const Surface* back = Find(kBack);
+    if (back && back->pending && std::any_of(back->ops.begin(), back->ops.end(), [&](const Op& o) {
+            return o.image == image;
+        }))
+        Resolve();
 }
 
 void SdlCompositor::DrawSprite(int target, const compose::Sprite& sprite, int x, int y,
@@ -122,12 +170,19 @@ void SdlCompositor::Fill(int target, const std::vector<SDL_Rect>& rects, uint32_
 }
 
 void SdlCompositor::BeforeSdlDraw(int target) {
+    if (target == kBack)
+        Resolve();
+    else if (Find(target))
+        BeforeSourceChange(target);
     Surface* s = Find(target);
     if (s && s->canvas_newer) Push(target, *s);
 }
 
 void SdlCompositor::AfterSdlDraw(int target) {
-    if (Surface* s = Find(target)) s->sdl_newer = true;
+    if (Surface* s = Find(target)) {
+        s->sdl_newer = true;
+        ++s->version;
+    }
 }
 
 void SdlCompositor::Push(int target, Surface& s) {

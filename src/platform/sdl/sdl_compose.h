@@ -49,18 +49,36 @@ public:
 
 private:
     static constexpr int kBack = -2;
+    // A draw of an image onto the back buffer, as queued after a clear.
+    struct Op {
+        int image, x, y;
+        compose::Paint paint;
+        unsigned source_version;
+        bool operator==(const Op&) const = default;
+    };
     struct Surface {
         compose::Canvas canvas;
         SDL_Texture* texture = nullptr;  // SDL's side: the streaming texture, or the target
         bool canvas_newer = false;       // the canvas has pixels SDL's side lacks
         bool sdl_newer = false;          // and the other way round
         compose::Rect dirty;             // where the canvas changed since it went to SDL
+        unsigned version = 0;            // counts changes, for the draws that read it
+        // The back buffer's frame: draws since the clear wait in ops; when they are those the
+        // canvas already shows (the title, the result, the rules), nothing is redrawn.
+        bool pending = false;
+        bool shown_valid = false;
+        std::vector<Op> ops, shown;
     };
     Surface* Find(int target);
     // The canvas up to date for a composed draw.
     compose::Canvas& Canvas(int target, const compose::Rect& touched);
     void Push(int target, Surface& s);
     void ReadBack(int target, Surface& s);
+    // The back buffer's queued draws done (or found done already).
+    void Resolve();
+    // The back buffer's queue must not outlive a change of what it reads.
+    void BeforeSourceChange(int image);
+    void DrawNow(compose::Canvas& c, int image, int x, int y, const compose::Paint& paint);
 
     SDL_Renderer* renderer_ = nullptr;
     std::map<int, Surface> surfaces_;
