@@ -36,20 +36,16 @@ bool WithinReach(float ax, float ay, float bx, float by, double reach) {
     return reach * reach >= static_cast<double>(distance2);
 }
 
-bool Blocks(const MapObject& feature, float cx, float cy, float r) {
-    return WithinReach(cx, cy, feature.x, feature.y,
-                       static_cast<double>(feature.radius) + static_cast<double>(r));
+namespace {
+bool CircleBlocks(const Circle& f, float cx, float cy, float r) {
+    return WithinReach(cx, cy, f.x, f.y, static_cast<double>(f.radius) + static_cast<double>(r));
 }
 
-namespace {
 // The first feature in list order that blocks and passes `keep`: from the grid's cells near
 // the point when it is there, else by a scan of the whole list.
 template <typename Keep>
 const MapObject* FirstBlocker(float cx, float cy, float r, Keep keep) {
-    auto blocks = [&](const Circle& f) {
-        return keep(f) && WithinReach(cx, cy, f.x, f.y,
-                                      static_cast<double>(f.radius) + static_cast<double>(r));
-    };
+    auto blocks = [&](const Circle& f) { return keep(f) && CircleBlocks(f, cx, cy, r); };
     if (const FeatureGrid* grid = SolidGrid()) {
         const int32_t i = grid->First(cx, cy, r, blocks);
         return i < 0 ? nullptr : g_objects[static_cast<std::size_t>(i)].get();
@@ -63,6 +59,10 @@ bool InPatch(const Circle& u, float px, float py) {
     return WithinReach(px, py, u.x, u.y, static_cast<double>(u.radius));
 }
 }  // namespace
+
+bool Blocks(const MapObject& feature, float cx, float cy, float r) {
+    return CircleBlocks({feature.x, feature.y, feature.radius}, cx, cy, r);
+}
 
 const MapObject* FindBlocker(float cx, float cy, float r) {
     return FirstBlocker(cx, cy, r, [](const Circle&) { return true; });
