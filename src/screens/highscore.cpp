@@ -75,7 +75,16 @@ int32_t ReadHighScore(const std::string& path) {
     return ReadStoredScore(path).value_or(0);
 }
 
+namespace {
+bool g_saving = true;
+}  // namespace
+
+void SetHighScoreSaving(bool on) {
+    g_saving = on;
+}
+
 bool WriteHighScore(int32_t score, const std::string& path) {
+    if (!g_saving) return true;
     // The whole path in messages: the player must find the file the line is about.
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);

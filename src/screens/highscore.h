@@ -18,3 +18,6 @@ int32_t ParseHighScore(const char* text);
 // target replaced, nothing but a regular file touched). A failure, or a write in place, is one
 // line on standard error naming the whole path; returns false when the score was not saved.
 bool WriteHighScore(int32_t score, const std::string& path = kHighScoreFile);
+// Off for runs that are not the player's own games (a recording played back, the bot): then
+// WriteHighScore writes nothing and returns true; the file is still read.
+void SetHighScoreSaving(bool on);

@@ -139,6 +139,29 @@ TEST(Pictures, FootprintCellsHoldOnePrintTurnedToTheirDirection) {
     }
 }
 
+// What a glance takes in of a print: how much of the cell it dents, and how it fills the
+// box around it (a solid hoof fills it, toes and separate feet leave it mostly empty).
+struct Shape {
+    double area = 0;  // pixels of the dent
+    double fill = 0;  // area over the bounding box's area
+};
+
+Shape ShapeOf(const std::vector<int>& cell) {
+    int x0 = 50, y0 = 50, x1 = -1, y1 = -1;
+    Shape s;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+            if (cell[y * 50 + x] >= 96) {
+                s.area += 1;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 >= x0) s.fill = s.area / ((x1 - x0 + 1) * (y1 - y0 + 1));
+    return s;
+}
+
 TEST(Pictures, NoTwoFootprintsAlike) {
     for (size_t i = 0; i < std::size(kTracks); ++i) {
         for (size_t j = i + 1; j < std::size(kTracks); ++j) {
@@ -147,6 +170,15 @@ TEST(Pictures, NoTwoFootprintsAlike) {
             EXPECT_LT(Correlation(a, b), 0.9) << kTracks[i] << " and " << kTracks[j];
         }
     }
+}
+
+TEST(Pictures, DeerAndRabbitAreToldApartAtAGlance) {
+    // Both are a pair of long marks and two small ones unless the deer's hoof is big and solid
+    // and the rabbit's feet are narrow and spread.
+    const Shape deer = ShapeOf(Cell(Picture(TrackPath("deer")), 0, 0));
+    const Shape rabbit = ShapeOf(Cell(Picture(TrackPath("rabbit")), 0, 0));
+    EXPECT_GE(deer.area, 1.8 * rabbit.area);
+    EXPECT_GE(deer.fill, 2.0 * rabbit.fill);
 }
 
 TEST(Pictures, HunterStandsOnItsFeetInEveryCell) {
@@ -186,6 +218,34 @@ TEST(Pictures, FeaturesFitTheirAnchorsAndStandOnThem) {
         EXPECT_EQ(p.MaxAlpha(0, 0, 2, 2) + p.MaxAlpha(w - 2, 0, w, 2) + p.MaxAlpha(0, h - 2, 2, h) +
                       p.MaxAlpha(w - 2, h - 2, w, h),
                   0);
+    }
+}
+
+TEST(Pictures, FeaturesAreNoWiderAtTheGroundThanWhatBlocks) {
+    // Where the hunter walks, what is drawn solid must block him: the opaque part of each
+    // feature near the ground stays within 1.3 times its blocking radius of the foot. The
+    // tree's boughs hang overhead, so only its trunk's band counts; the stone and the pipe
+    // stand on the ground all the way up.
+    struct Case {
+        const char* path;
+        int foot_x;
+        int foot_y;
+        double radius;
+        int from_y;  // first row that stands on the ground
+    };
+    const Case cases[] = {{"image/object/tree.png", 65, 145, 25, 145 - 8},
+                          {"image/object/stone.png", 34, 71, 16, 0},
+                          {"image/object/pipe.png", 92, 112, 32.5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Picture p(c.path);
+        ASSERT_TRUE(p.Loaded());
+        double widest = 0;
+        for (int y = c.from_y; y < p.Height(); ++y)
+            for (int x = 0; x < p.Width(); ++x)
+                if (p.Alpha(x, y) >= 200) widest = std::max(widest, std::abs(x + 0.5 - c.foot_x));
+        EXPECT_LE(widest, 1.3 * c.radius);
+        EXPECT_GE(widest, 3) << "nothing stands there";
     }
 }
 

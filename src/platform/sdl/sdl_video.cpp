@@ -7,6 +7,7 @@
 
 #include "platform/assets/asset_source.h"
 #include "platform/assets/media_check.h"
+#include "platform/sdl/sdl_renderer_choice.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ void SetSdlVideoShortcuts(bool on) {
 bool SdlVideo::Open(const KitSettings& settings) {
     // Smooth when the window is resized and in stretched draws; 1:1 copies stay exact.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    const RendererChoice choice = ChooseRenderer();
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
@@ -82,12 +84,7 @@ bool SdlVideo::Open(const KitSettings& settings) {
             SDL_FreeSurface(icon);
         }
     }
-    Uint32 render_flags = SDL_RENDERER_TARGETTEXTURE;
-    if (DisplayRunsAt60(window_)) render_flags |= SDL_RENDERER_PRESENTVSYNC;
-    renderer_ = SDL_CreateRenderer(window_, -1, render_flags);
-    if (!renderer_)
-        renderer_ =
-            SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    renderer_ = CreateChosenRenderer(window_, choice, DisplayRunsAt60(window_), &renderer_name_);
     if (!renderer_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -119,6 +116,7 @@ void SdlVideo::Close() {
     renderer_ = nullptr;
     window_ = nullptr;
     target_ = kBackBuffer;
+    ForgetRendererInUse();
 }
 
 void SdlVideo::SetDrawTarget(int image) {

@@ -22,6 +22,8 @@ public:
     void Close();
     SDL_Window* Window() const { return window_; }
     SDL_Renderer* Renderer() const { return renderer_; }
+    // The renderer in use and why it was chosen.
+    const std::string& RendererDescription() const { return renderer_name_; }
 
     void SetDrawTarget(int image);
     void Clear();
@@ -103,6 +105,7 @@ private:
     std::vector<Stretched> stretched_;
     unsigned stretch_uses_ = 0;
     bool software_ = false;
+    std::string renderer_name_;
     int target_ = kBackBuffer;
     bool blend_alpha_ = false;
     int opacity_ = 255;

@@ -154,6 +154,18 @@ protected:
         }
     }
 
+    // Waits for what the audio thread does in its own time; a loaded machine may take seconds.
+    template <typename Done>
+    static bool RunUntil(Done done, int limit_ms = 10000) {
+        const uint32_t start = SDL_GetTicks();
+        while (!done()) {
+            if (SDL_GetTicks() - start > static_cast<uint32_t>(limit_ms)) return false;
+            PumpMessages();
+            SDL_Delay(10);
+        }
+        return true;
+    }
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
 };
@@ -494,14 +506,12 @@ TEST_F(SdlKitTest, MusicPlayedOnceEndsOnEitherStream) {
     PlaySoundHandle(second, PlayType::loop, true);  // takes SDL_mixer's music
     PlaySoundHandle(first, PlayType::once, true);   // decoded beside it
     EXPECT_EQ(IsSoundPlaying(first), 1);
-    RunFor(900);
-    EXPECT_EQ(IsSoundPlaying(first), 0);
+    EXPECT_TRUE(RunUntil([&] { return IsSoundPlaying(first) == 0; }));
     EXPECT_EQ(IsSoundPlaying(second), 1);
     StopSound(second);
     PlaySoundHandle(third, PlayType::once, true);
     EXPECT_EQ(IsSoundPlaying(third), 1);
-    RunFor(900);
-    EXPECT_EQ(IsSoundPlaying(third), 0);
+    EXPECT_TRUE(RunUntil([&] { return IsSoundPlaying(third) == 0; }));
 }
 
 TEST_F(SdlKitTest, LoopedMusicGoesOnPastItsEnd) {
@@ -624,8 +634,7 @@ TEST_F(SdlKitTest, EndingTheKitWhileLongSoundsDecodeCancelsThem) {
 TEST_F(SdlKitTest, PlaySoundFileReleasesItsSoundWhenDone) {
     PlaySoundFile("blip.wav", PlayType::once);
     EXPECT_EQ(sdl_probe::FileSoundsHeld(), 1);
-    RunFor(500);
-    EXPECT_EQ(sdl_probe::FileSoundsHeld(), 0);
+    EXPECT_TRUE(RunUntil([] { return sdl_probe::FileSoundsHeld() == 0; }));
     PlaySoundFile("missing.wav", PlayType::once);
     EXPECT_EQ(sdl_probe::FileSoundsHeld(), 0);
 }
