@@ -13,6 +13,7 @@
 #include "platform/sdl/sdl_text.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl_audio/sdl_audio.h"
+#include "platform/web/web_frame.h"
 
 namespace {
 
@@ -79,9 +80,11 @@ public:
     }
 
     void PresentFrame() override {
-        pacer_.Wait();
+        if constexpr (!web::kPage) pacer_.Wait();
         video_.Present();
         text_.EndFrame();
+        // A page shows the frame only once the browser has control: it paces after presenting.
+        if constexpr (web::kPage) web::EndFrame(pacer_.Enabled());
     }
 
     void SetFramePacing(bool on) override { pacer_.SetEnabled(on); }
