@@ -191,7 +191,10 @@ build_library() {  # source package, its unpacked folder
       pc vorbis "ogg" "-I\${includedir}" "-lvorbis"
       pc vorbisfile "vorbis" "-I\${includedir}" "" ;;
     freetype)
-      mapfile -t files < <(sed -n '/^set(BASE_SRCS/,/^)/p' "$src/CMakeLists.txt" | sed -n 's/^ *\(src\/.*\.c\)$/\1/p')
+      # Its CMakeLists' list, with the system and debug parts it adds for Unix.
+      mapfile -t files < <(sed -n '/^set(BASE_SRCS/,/^)/p' "$src/CMakeLists.txt" |
+        sed -n 's/^ *\(src\/.*\.c\)$/\1/p')
+      files+=(src/base/ftsystem.c src/base/ftdebug.c)
       compile freetype "$src" -DFT2_BUILD_LIBRARY -I"$src/include" -- "${files[@]}"
       mkdir -p "$prefix/include/freetype2"
       cp -r "$src"/include/* "$prefix/include/freetype2/"
@@ -272,7 +275,7 @@ cmake --build "$native" -j "$jobs" --target frostmere_archive
 web=${FROSTMERE_WEB_DIR:-build-web}
 export EM_PKG_CONFIG_PATH=$prefix/lib/pkgconfig:$prefix/share/pkgconfig
 emcmake cmake -S . -B "$web" -DCMAKE_BUILD_TYPE=Release -DFROSTMERE_WERROR=ON \
-  -DFROSTMERE_WEB_PREFIX="$prefix" -DFROSTMERE_WEB_ARCHIVE="$native/frostmere.data" \
+  -DFROSTMERE_WEB_ARCHIVE="$native/frostmere.data" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 cmake --build "$web" -j "$jobs"
 echo "web.sh: the site is in $web/site ($(du -sh "$web/site" | cut -f1))"
