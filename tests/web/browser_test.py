@@ -86,6 +86,7 @@ class Browser:
         self.socket = websocket.create_connection(pages[0]["webSocketDebuggerUrl"], timeout=60)
         self.next_id = 0
         self.errors = []
+        self.console = []  # every console line, shown when a check fails
         for domain in ("Page", "Runtime", "Log"):
             self.call(domain + ".enable")
 
@@ -102,6 +103,9 @@ class Browser:
 
     def note(self, event):
         method, params = event.get("method"), event.get("params", {})
+        if method == "Runtime.consoleAPICalled":
+            self.console.append(params.get("type") + ": " + " ".join(
+                str(a.get("value", a.get("description"))) for a in params.get("args", [])))
         if method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
             self.errors.append(" ".join(str(a.get("value", a.get("description")))
                                         for a in params.get("args", [])))
@@ -250,6 +254,9 @@ def main(site, title_png):
         check(not browser.errors, "no console error" +
               ("".join("\n    " + e for e in browser.errors) if browser.errors else ""))
     finally:
+        if FAILURES:
+            print("the page's console:" + "".join("\n    " + line for line in browser.console))
+            print("errors:" + "".join("\n    " + str(e) for e in browser.errors))
         browser.close()
         server.close()
 

@@ -3,9 +3,8 @@
 set(PKG_CONFIG_ARGN --static)
 set(FROSTMERE_WEB_ARCHIVE "" CACHE FILEPATH "The desktop build's asset archive, for the page")
 
-# The game's error paths (and the locale set-up) catch exceptions: keep them working.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# No exception catching (emscripten's default): its calls through JavaScript cannot be unwound
+# and rewound by ASYNCIFY, so a throw ends the page, where the desktop shows its error box.
 
 # A browser has no fontconfig: the one lookup the text code makes answers with the page's font.
 add_library(frostmere_web_fonts STATIC ${CMAKE_CURRENT_LIST_DIR}/web_fonts.cpp)

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+// Brings in what SDL's inline JavaScript uses (library.js).
+extern "C" void frostmere_web_keep();
+
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
@@ -93,6 +96,7 @@ void EndFrame(bool paced) {
         return;
     }
     if (g_base < 0) {
+        frostmere_web_keep();
         // Deadlines fall on display frames: at 60 Hz each one then has the most slack.
         WaitForDisplayFrame();
         g_base = emscripten_get_now();
