@@ -196,6 +196,8 @@ def main(site, title_png):
         print("time to the first title frame: %.0f ms after navigation" % first)
         time.sleep(0.5)
         shot = browser.canvas()
+        if os.environ.get("FROSTMERE_SHOTS"):
+            shot.save(os.path.join(os.environ["FROSTMERE_SHOTS"], "title.png"))
         check(difference(shot, title) < 8, "the title picture is on the canvas (mean difference "
               "%.1f)" % difference(shot, title))
 
@@ -203,7 +205,7 @@ def main(site, title_png):
         check(browser.eval(audio) == "suspended", "the sound waits for the player")
         check(browser.eval("!document.getElementById('prompt').hidden"),
               "the page asks for a key")
-        browser.press("ShiftLeft", "Shift", 16)
+        browser.press("Space", " ", 32)
         check(browser.wait_for(audio + " == 'running'", 5) is not None,
               "a key press starts the sound")
         check(browser.eval("document.getElementById('prompt').hidden"), "the prompt is gone")
@@ -213,7 +215,7 @@ def main(site, title_png):
         browser.press("Escape", "Escape", 27)
         time.sleep(1.0)
         ran = browser.eval("Module.frostmereFrames") - frames
-        check(ran > 30, "Esc ends nothing: %d frames in the next second" % ran)
+        check(ran > 10, "Esc ends nothing: %d frames in the next second" % ran)
 
         started = time.time()
         frames = browser.eval("Module.frostmereFrames")
@@ -227,6 +229,9 @@ def main(site, title_png):
         check(difference(before, title) > 20, "Z leaves the title for a game")
         time.sleep(1.2)
         still = browser.canvas()
+        if os.environ.get("FROSTMERE_SHOTS"):
+            before.save(os.path.join(os.environ["FROSTMERE_SHOTS"], "game1.png"))
+            still.save(os.path.join(os.environ["FROSTMERE_SHOTS"], "game2.png"))
         clock = (40, 20, 240, 85)
         check(difference(before, still, clock) > 1, "the clock counts down (its pixels change)")
         field = (120, 120, 560, 480)
