@@ -96,6 +96,8 @@ double ResidentMb() {
 double HeapInUseMb() {
 #if defined(__SANITIZE_ADDRESS__)
     const double bytes = static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#elif defined(__EMSCRIPTEN__)
+    const double bytes = static_cast<double>(mallinfo().uordblks);  // no mallinfo2 there
 #else
     const double bytes = static_cast<double>(mallinfo2().uordblks);
 #endif

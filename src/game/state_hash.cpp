@@ -1,6 +1,6 @@
 #include "game/state_hash.h"
 
-#include <bit>
+#include <cstring>
 #include <deque>
 
 #include "game/state.h"
@@ -23,7 +23,12 @@ public:
             b[i] = static_cast<unsigned char>(static_cast<uint64_t>(v) >> (8 * i));
         Bytes(b, sizeof b);
     }
-    void Float(float f) { Int(std::bit_cast<uint32_t>(f)); }
+    void Float(float f) {
+        // The bits, as std::bit_cast would give them (the browser build's library lacks it).
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        Int(bits);
+    }
     void Print(const Footprint& p) {
         Int(p.expiry);
         Float(p.x);

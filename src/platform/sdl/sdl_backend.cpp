@@ -24,6 +24,7 @@
 // The trace's own recorder (trace.cpp).
 bool TraceActive(const char* name);
 void TraceRecord(KitCall call);
+#include "platform/web/web_frame.h"
 
 namespace {
 
@@ -114,10 +115,12 @@ public:
     }
 
     void PresentFrame() override {
-        pacer_.Wait();
+        if constexpr (!web::kPage) pacer_.Wait();
         video_.Present();
         stats_.Presented();
         text_.EndFrame();
+        // A page shows the frame only once the browser has control: it paces after presenting.
+        if constexpr (web::kPage) web::EndFrame(pacer_.Enabled());
     }
 
     void SetFramePacing(bool on) override { pacer_.SetEnabled(on); }

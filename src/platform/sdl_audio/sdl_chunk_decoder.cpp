@@ -46,7 +46,12 @@ void ChunkDecoder::Decode() {
 }
 
 void ChunkDecoder::StartWorker() {
+#ifdef __EMSCRIPTEN__
+    // The page runs without threads: the sound is decoded here, before the load returns.
+    Decode();
+#else
     if (job_ && !worker_.joinable()) worker_ = std::thread(&ChunkDecoder::Run, this);
+#endif
 }
 
 ChunkDecoder::ChunkDecoder(std::unique_ptr<Job> job) : job_(std::move(job)) {}
