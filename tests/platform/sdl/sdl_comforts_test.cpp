@@ -177,13 +177,59 @@ TEST_F(SdlComforts, APadCanBeUnpluggedAndPluggedAgain) {
     EXPECT_EQ(Down(Keys()), std::vector<int>{kX});
 }
 
-// The timer thread lets go of Start and presses it again while the kit holds the pause.
-Uint32 PressStartAgain(Uint32, void* pad) {
-    static std::atomic<int> step{0};
-    const int s = step++ % 2;
-    SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(pad), SDL_CONTROLLER_BUTTON_START,
-                                 s == 0 ? 0 : 1);
-    return s == 0 ? 150 : 0;
+TEST_F(SdlComforts, MappingsFromTheConfigFolderMakeAPlainJoystickAPad) {
+    // A joystick SDL knows no mapping for: two buttons, no axes.
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.nbuttons = 2;
+    desc.vendor_id = 0x1234;
+    desc.product_id = 0x5678;
+    desc.name = "Frostmere plain stick";
+    int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0);
+    char guid[64];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+    PumpMessages();
+    EXPECT_EQ(sdl_probe::Gamepads(), 0);
+    SDL_JoystickDetachVirtual(index);
+    KitEnd();
+
+    const std::string file = kDiskAudio + ".gamecontrollerdb.txt";
+    std::ofstream(file) << "# a comment line\n"
+                        << guid << ",Frostmere plain stick,a:b1,b:b0,platform:Linux,\n";
+    SetGamepadMappings(file.c_str());
+    ASSERT_EQ(KitInit(), 0);
+    SetGamepadMappings("");
+    std::remove(file.c_str());
+    pad_index_ = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(pad_index_, 0);
+    pad_ = SDL_JoystickOpen(pad_index_);
+    PumpMessages();
+    EXPECT_EQ(sdl_probe::Gamepads(), 1);
+    SDL_JoystickSetVirtualButton(pad_, 1, 1);  // the file's A
+    EXPECT_EQ(Down(Keys()), std::vector<int>{kZ});
+}
+
+// The timer thread lets go of Start and presses it again, over and over, while the kit holds
+// the pause (a loaded machine may miss one change); after five seconds it closes the window.
+struct Presser {
+    SDL_Joystick* pad;
+    std::atomic<int> step{0};
+    std::atomic<bool> done{false};
+};
+
+Uint32 PressStartAgain(Uint32, void* data) {
+    auto* p = static_cast<Presser*>(data);
+    if (p->done) return 0;
+    const int step = ++p->step;
+    SDL_JoystickSetVirtualButton(p->pad, SDL_CONTROLLER_BUTTON_START, step % 2 == 0 ? 1 : 0);
+    if (step == 50) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    return 150;
 }
 
 TEST_F(SdlComforts, StartPausesAGameAndTheClockLeavesThePauseOut) {
@@ -196,11 +242,16 @@ TEST_F(SdlComforts, StartPausesAGameAndTheClockLeavesThePauseOut) {
     SetPauseAllowed(true);
     const int32_t before = NowMs();
     const Uint32 wall = SDL_GetTicks();
-    SDL_AddTimer(150, PressStartAgain, pad_);
+    Presser presser{pad_};
+    const SDL_TimerID timer = SDL_AddTimer(150, PressStartAgain, &presser);
     PresentFrame();  // held here until Start is pressed again
+    presser.done = true;
+    SDL_RemoveTimer(timer);
     const Uint32 paused_for = SDL_GetTicks() - wall;
+    EXPECT_EQ(PumpMessages(), 0) << "resumed by Start, not by the window closing";
+    // Start went up at 150 ms and down again at 300 ms or later: most of that is left out.
     EXPECT_GE(paused_for, 290u);
-    EXPECT_LT(NowMs() - before, 100);
+    EXPECT_GE(static_cast<int>(paused_for) - (NowMs() - before), 250);
     bool shown = false;
     for (const KitCall& c : TracedCalls())
         shown |= c.args.find("Paused / 一時停止") != std::string::npos;
