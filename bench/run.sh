@@ -6,16 +6,21 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-${FROSTMERE_BUILD_DIR:-build}}" && pwd)
 games=${FROSTMERE_BENCH_GAMES:-100}
-cmake --build "$build" -j 2 --target frostmere bench_game bench_frame >/dev/null
+cmake --build "$build" -j 2 --target frostmere bench_game bench_frame bench_fps >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "== bench_game (headless kit)"
 "$build/bench/bench_game" --benchmark_color=false | tee "$work/game.txt"
-echo "== bench_frame (SDL software renderer)"
+echo "== bench_frame (software renderer, the kit's compositor)"
 "$build/bench/bench_frame" --benchmark_color=false | tee "$work/frame.txt"
+echo "== bench_frame (software renderer, SDL's own drawing)"
+FROSTMERE_COMPOSITOR=0 "$build/bench/bench_frame" --benchmark_color=false | tee "$work/frame_sdl.txt"
 echo "== start-up"
 bash "$here/startup.sh" "$build" | tee "$work/startup.txt"
+recording=${FROSTMERE_BENCH_RECORDING:-$here/../tests/replays/walk_contacts.rec}
+echo "== the real window under Xvfb: bare frames, then $(basename "$recording") played back"
+bash "$here/measure_fps.sh" "$build" 600 "$recording" | tee "$work/window.txt"
 echo "== $games bot games, headless"
 (cd "$work" && "$build/frostmere" --headless --bot --games "$games" | tail -1) | tee "$work/memory.txt"
 
@@ -30,6 +35,9 @@ percent() { awk -v a="$1" 'BEGIN {printf "%.1f", 100 * a / (1e6 / 60)}'; }
 
 u56=$(cpu_us UpdateGameFrame/56 "$work/game.txt")
 u560=$(cpu_us UpdateGameFrame/560 "$work/game.txt")
+w1=$(cpu_us UpdateGameWorld/x:1 "$work/game.txt")
+w10=$(cpu_us UpdateGameWorld/x:10 "$work/game.txt")
+w100=$(cpu_us UpdateGameWorld/x:100 "$work/game.txt")
 dplay=$(cpu_us DrawGameHeadless/crowded:0 "$work/game.txt")
 dcrowd=$(cpu_us DrawGameHeadless/crowded:1 "$work/game.txt")
 bare=$(cpu_us BareFrame "$work/frame.txt")
@@ -37,7 +45,12 @@ fplay=$(cpu_us GameFrame/crowded:0 "$work/frame.txt")
 fcrowd=$(cpu_us GameFrame/crowded:1 "$work/frame.txt")
 fbare=$(cpu_us GameFrameWithoutPrints "$work/frame.txt")
 start_h=$(sed -n 's/^start-up, headless: \(.*\) ms/\1/p' "$work/startup.txt")
-start_s=$(sed -n 's/^start-up, SDL.*: \(.*\) ms/\1/p' "$work/startup.txt")
+start_s=$(sed -n 's/^start-up, SDL (dummy.*: \(.*\) ms/\1/p' "$work/startup.txt")
+start_x=$(sed -n 's/^start-up, SDL (Xvfb.*: \(.*\) ms/\1/p' "$work/startup.txt")
+splay=$(cpu_us GameFrame/crowded:0 "$work/frame_sdl.txt")
+scrowd=$(cpu_us GameFrame/crowded:1 "$work/frame_sdl.txt")
+sbare=$(cpu_us BareFrame "$work/frame_sdl.txt")
+window() { sed -n "s/^recorded game, Xvfb, $1: *//p" "$work/window.txt" | sed 's/; renderer.*//'; }
 peak=$(sed -n 's/.*peak memory \([0-9.]*\) MB.*/\1/p' "$work/memory.txt")
 
 echo
@@ -45,11 +58,18 @@ echo "| Figure | Measured | Target |"
 echo "|---|---|---|"
 echo "| UpdateGame, 56 animals | $u56 us | under 20 us |"
 echo "| UpdateGame, 560 animals | $u560 us (x$(ratio "$u560" "$u56")) | grows with the animals |"
+echo "| UpdateGame, worlds x1 / x10 / x100 (area, features, soil, animals) | $w1 / $w10 / $w100 us (x$(ratio "$w10" "$w1") / x$(ratio "$w100" "$w1")) | linear in the animals: x10 under 60 us, x100 under 1 ms |"
 echo "| DrawGame, headless kit: in play / crowded view | $dplay / $dcrowd us | - |"
-echo "| Bare frame, software renderer | $bare us | - |"
-echo "| Game frame in play, software renderer | $fplay us: x$(ratio "$fplay" "$bare") bare, $(percent "$fplay") % of 16.7 ms | under x3 and 5 % |"
-echo "| Game frame in play without footprints, software renderer | $fbare us | - |"
-echo "| Crowded game frame, software renderer | $fcrowd us: x$(ratio "$fcrowd" "$bare") bare, $(percent "$fcrowd") % of 16.7 ms | under x3 and 5 % |"
+echo "| Bare frame, compositor / SDL's drawing | $bare / $sbare us | - |"
+echo "| Game frame in play, compositor | $fplay us: x$(ratio "$fplay" "$bare") bare, $(percent "$fplay") % of 16.7 ms | under x3 and 2.5 % |"
+echo "| Game frame in play, SDL's drawing | $splay us: x$(ratio "$splay" "$sbare") bare, $(percent "$splay") % | - |"
+echo "| Game frame in play without footprints, compositor | $fbare us | - |"
+echo "| Crowded game frame, compositor | $fcrowd us: x$(ratio "$fcrowd" "$bare") bare, $(percent "$fcrowd") % of 16.7 ms | under 15 % (2.5 ms) |"
+echo "| Crowded game frame, SDL's drawing | $scrowd us: $(percent "$scrowd") % | - |"
+echo "| Recorded game in the Xvfb window, default renderer | $(window default) | 60.00 fps, none later than 33 ms |"
+echo "| Same, forced software | $(window software) | - |"
+echo "| Same, forced OpenGL | $(window OpenGL) | - |"
 echo "| Start-up to the first title frame, headless | $start_h ms | under 250 ms |"
-echo "| Start-up to the first title frame, SDL | $start_s ms | under 250 ms |"
+echo "| Start-up to the first title frame, SDL dummy drivers | $start_s ms | under 250 ms |"
+echo "| Start-up to the first title frame, Xvfb window | $start_x ms | under 300 ms |"
 echo "| Peak memory, $games bot games | $peak MB | under 80 MB |"

@@ -26,5 +26,13 @@ median_ms() {
 }
 
 echo "start-up, headless: $(median_ms "$game" --headless --frames 1) ms"
-export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-echo "start-up, SDL ($SDL_VIDEODRIVER video, $SDL_AUDIODRIVER audio): $(median_ms "$game" --replay one.rec) ms"
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+echo "start-up, SDL (dummy video, $SDL_AUDIODRIVER audio): $(SDL_VIDEODRIVER=dummy median_ms "$game" --replay one.rec) ms"
+# The window: one X server for all runs, so only the game's own start is timed.
+if command -v Xvfb >/dev/null; then
+  Xvfb :$((90 + RANDOM % 9)) -screen 0 1024x768x24 -nolisten tcp -displayfd 3 3>display.txt 2>/dev/null &
+  xvfb=$!
+  for ((i = 0; i < 50; i++)); do [[ -s display.txt ]] && break; sleep 0.1; done
+  echo "start-up, SDL (Xvfb window, $SDL_AUDIODRIVER audio): $(DISPLAY=:$(cat display.txt) median_ms "$game" --replay one.rec) ms"
+  kill "$xvfb"
+fi

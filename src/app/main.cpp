@@ -1,44 +1,26 @@
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/bot.h"
 #include "app/entry.h"
+#include "app/exit_codes.h"
 #include "app/run_options.h"
 #include "app/setup_comforts.h"
+#include "app/user_dir.h"
+#include "build_settings.h"
 #include "game/state.h"
 #include "game/state_hash.h"
 #include "platform/headless/headless.h"
 #include "platform/kit.h"
 #include "platform/replay/replay.h"
 #include "platform/trace.h"
+#include "screens/highscore.h"
 
 namespace {
-
-// Exit codes besides the entry's own 0 and -1.
-constexpr int kExitUsage = 2;
-constexpr int kExitBadRecording = 3;
-constexpr int kExitReplayDiffers = 4;
-
-void PrintUsage() {
-    std::fputs(
-        "usage: frostmere [--headless [--frames N] [--keys FILE] [--bot [--games N]]]\n"
-        "                 [--record FILE | --replay FILE] [--trace FILE]\n"
-        "  --headless     no window or audio device; virtual 60 Hz clock\n"
-        "  --frames N     headless: stop after N frames\n"
-        "  --keys FILE    headless: key script, lines of \"KEY FIRST_FRAME LAST_FRAME\"\n"
-        "  --bot          headless: a bot plays from the title (--games N: then quits)\n"
-        "  --soak-report  bot: memory after games 10, 100, 1000 and the last\n"
-        "  --record FILE  keep the keys, clock and random source of this run in FILE\n"
-        "  --replay FILE  play a recording back, in the window or headless\n"
-        "  --trace FILE   write every kit call, one per line\n"
-        "  --fullscreen, --windowed        this run only; F11 or Alt+Enter toggle\n"
-        "  --music-volume N, --effects-volume N   0 to 100, this run only\n"
-        "  --mute         no sound this run; M toggles\n",
-        stderr);
-}
 
 // One line that two runs of the same game share: the score, the catches, the frames and the
 // hash of the final state.
@@ -82,22 +64,30 @@ int main(int argc, char** argv) {
     RunOptions options;
     std::string error;
     if (!ParseRunOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "frostmere: %s\n", error.c_str());
-        PrintUsage();
+        std::fprintf(stderr, "frostmere: %s (see frostmere --help)\n", error.c_str());
         return kExitUsage;
     }
-    const char* conflict = nullptr;
-    if (!options.record_file.empty() && !options.replay_file.empty())
-        conflict = "--record and --replay exclude each other";
-    else if (!options.replay_file.empty() && (options.bot || !options.keys_file.empty()))
-        conflict = "--replay brings its own keys: no --bot or --keys with it";
-    else if (options.bot && !options.headless)
-        conflict = "--bot plays headless only: add --headless";
-    if (conflict) {
-        std::fprintf(stderr, "frostmere: %s\n", conflict);
-        PrintUsage();
-        return kExitUsage;
+    if (options.help) {
+        PrintHelp(stdout);
+        return kExitOk;
     }
+    if (options.version) {
+        std::printf("frostmere %s\n", FROSTMERE_VERSION);
+        return kExitOk;
+    }
+    if (options.user_dir) {
+        // Files named on the command line stay where the shell that named them is.
+        for (std::string* path :
+             {&options.keys_file, &options.trace_file, &options.record_file, &options.replay_file})
+            if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
+        std::string folder;
+        if (!EnterUserDir(folder, error)) {
+            std::fprintf(stderr, "frostmere: %s\n", error.c_str());
+            return kExitUsage;
+        }
+    }
+    // Somebody else's recording or the bot's games are not the player's best.
+    SetHighScoreSaving(options.replay_file.empty() && !options.bot);
 
     if (options.headless) {
         ChooseKitBackend(KitBackend::headless);

@@ -1,62 +1,285 @@
+// SPDX-License-Identifier: MIT
 #include "run_options.h"
 
+#include <getopt.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "app/exit_codes.h"
+#include "app/user_dir.h"
+#include "platform/assets/data_dirs.h"
 
 namespace {
-bool ParseCount(const char* text, int& out) {
+
+enum class Group { player, developer };
+
+// One row per switch: what it sets in RunOptions (a flag, a count or a file name) and its help.
+struct Switch {
+    const char* name;
+    char letter = 0;              // its one-letter form, if any
+    const char* value = nullptr;  // what it takes, as --help names it
+    Group group = Group::developer;
+    const char* help = "";
+    bool RunOptions::*flag = nullptr;
+    int RunOptions::*count = nullptr;
+    int least = 0;             // the smallest count allowed
+    int most = 1'000'000'000;  // and the largest
+    std::string RunOptions::*file = nullptr;
+    int RunOptions::*choice = nullptr;  // set to choice_value
+    int choice_value = 0;
+};
+
+const Switch kSwitches[] = {
+    {.name = "help",
+     .letter = 'h',
+     .group = Group::player,
+     .help = "show this help and exit",
+     .flag = &RunOptions::help},
+    {.name = "version",
+     .letter = 'v',
+     .group = Group::player,
+     .help = "show the version and exit",
+     .flag = &RunOptions::version},
+    {.name = "user-dir",
+     .group = Group::player,
+     .help = "keep the best score in your own data folder (see below)",
+     .flag = &RunOptions::user_dir},
+    {.name = "fullscreen",
+     .group = Group::player,
+     .help = "start in fullscreen (F11 or Alt+Enter toggles; not saved)",
+     .choice = &RunOptions::fullscreen,
+     .choice_value = 1},
+    {.name = "windowed",
+     .group = Group::player,
+     .help = "start in a window (not saved)",
+     .choice = &RunOptions::fullscreen,
+     .choice_value = 0},
+    {.name = "music-volume",
+     .value = "N",
+     .group = Group::player,
+     .help = "music volume 0 to 100 for this run",
+     .count = &RunOptions::music_volume,
+     .most = 100},
+    {.name = "effects-volume",
+     .value = "N",
+     .group = Group::player,
+     .help = "effects volume 0 to 100 for this run",
+     .count = &RunOptions::effects_volume,
+     .most = 100},
+    {.name = "mute",
+     .group = Group::player,
+     .help = "no sound this run (M toggles)",
+     .flag = &RunOptions::mute},
+    {.name = "headless",
+     .help = "no window or audio device; virtual 60 Hz clock",
+     .flag = &RunOptions::headless},
+    {.name = "frames",
+     .value = "N",
+     .help = "headless: stop after N frames",
+     .count = &RunOptions::frames},
+    {.name = "keys",
+     .value = "FILE",
+     .help = "headless: key script, lines of \"KEY FIRST_FRAME LAST_FRAME\"",
+     .file = &RunOptions::keys_file},
+    {.name = "bot", .help = "headless: a bot plays from the title", .flag = &RunOptions::bot},
+    {.name = "games",
+     .value = "N",
+     .help = "bot: quit after N games (1 or more)",
+     .count = &RunOptions::games,
+     .least = 1},
+    {.name = "soak-report",
+     .help = "bot: memory after games 10, 100, 1000 and the last",
+     .flag = &RunOptions::soak_report},
+    {.name = "record",
+     .value = "FILE",
+     .help = "keep the keys, clock and random source of this run in FILE",
+     .file = &RunOptions::record_file},
+    {.name = "replay",
+     .value = "FILE",
+     .help = "play a recording back, in the window or headless",
+     .file = &RunOptions::replay_file},
+    {.name = "trace",
+     .value = "FILE",
+     .help = "write every kit call, one per line",
+     .file = &RunOptions::trace_file},
+};
+constexpr int kLongOnly = 256;  // getopt_long's value for row i without a letter: kLongOnly + i
+
+bool ParseCount(const char* text, int least, int most, int& out) {
+    if (*text < '0' || *text > '9') return false;  // no blank, sign or empty text
     char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!end || *end != '\0' || v < 0 || v > 1'000'000'000) return false;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < least || v > most) return false;
     out = static_cast<int>(v);
     return true;
 }
+
+// Sets what one switch asks for; false with a reason when its value is unusable.
+bool Apply(const Switch& s, const char* value, RunOptions& o, std::string& error) {
+    const std::string name = std::string("--") + s.name;
+    if (s.flag) o.*s.flag = true;
+    if (s.choice) o.*s.choice = s.choice_value;
+    if (s.count && !ParseCount(value, s.least, s.most, o.*s.count))
+        error = name + (s.most <= 100 ? " needs a number from " + std::to_string(s.least) + " to " +
+                                            std::to_string(s.most)
+                        : s.least > 0 ? " needs a count of " + std::to_string(s.least) + " or more"
+                                      : " needs a count");
+    if (s.file) {
+        if (!*value) error = name + " needs a file name";
+        o.*s.file = value;
+    }
+    return error.empty();
+}
+
+// A folder named as a file would only fail later, or worse, read as an empty file.
+bool CheckNotFolder(const char* what, const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (path != "-" && std::filesystem::is_directory(path, ec)) {
+        error = std::string(what) + " " + path + ": is a folder, not a file";
+        return false;
+    }
+    return true;
+}
+
+std::string CheckCombination(const RunOptions& o, const std::set<std::string_view>& given) {
+    if (!o.record_file.empty() && !o.replay_file.empty())
+        return "--record and --replay exclude each other";
+    if (!o.replay_file.empty() && (o.bot || !o.keys_file.empty()))
+        return "--replay brings its own keys: no --bot or --keys with it";
+    // Without --headless these would be ignored and the window game would run on.
+    if (!o.headless)
+        for (const char* name : {"frames", "keys", "bot"})
+            if (given.count(name)) return std::string("--") + name + " needs --headless";
+    if (!o.bot)
+        for (const char* name : {"games", "soak-report"})
+            if (given.count(name)) return std::string("--") + name + " needs --bot";
+    return {};
+}
+
 }  // namespace
 
 bool ParseRunOptions(int argc, char** argv, RunOptions& options, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        const bool has_value = i + 1 < argc;
-        auto value = [&]() -> const char* { return has_value ? argv[++i] : nullptr; };
-        if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--bot") {
-            options.bot = true;
-        } else if (arg == "--soak-report") {
-            options.soak_report = true;
-        } else if (arg == "--fullscreen" || arg == "--windowed") {
-            options.fullscreen = arg == "--fullscreen" ? 1 : 0;
-        } else if (arg == "--mute") {
-            options.mute = true;
-        } else if (arg == "--music-volume" || arg == "--effects-volume") {
-            const char* v = value();
-            int& target = arg == "--music-volume" ? options.music_volume : options.effects_volume;
-            if (!v || !ParseCount(v, target) || target > 100) {
-                error = arg + " needs a number from 0 to 100";
-                return false;
-            }
-        } else if (arg == "--frames" || arg == "--games") {
-            const char* v = value();
-            int& target = arg == "--frames" ? options.frames : options.games;
-            if (!v || !ParseCount(v, target)) {
-                error = arg + " needs a count";
-                return false;
-            }
-        } else if (arg == "--keys" || arg == "--trace" || arg == "--record" || arg == "--replay") {
-            const char* v = value();
-            if (!v) {
-                error = arg + " needs a file";
-                return false;
-            }
-            std::string& target = arg == "--keys"     ? options.keys_file
-                                  : arg == "--trace"  ? options.trace_file
-                                  : arg == "--record" ? options.record_file
-                                                      : options.replay_file;
-            target = v;
-        } else {
-            error = "unknown switch: " + arg;
+    std::vector<option> longs;
+    std::string letters = ":";  // a leading ':' tells a missing value from an unknown switch
+    for (size_t i = 0; i < std::size(kSwitches); ++i) {
+        const Switch& s = kSwitches[i];
+        const int id = s.letter ? s.letter : kLongOnly + static_cast<int>(i);
+        longs.push_back({s.name, s.value ? required_argument : no_argument, nullptr, id});
+        if (s.letter) letters += s.letter;
+    }
+    longs.push_back({nullptr, 0, nullptr, 0});
+
+    opterr = 0;
+    optind = 0;  // also resets getopt's own state between calls
+    std::set<std::string_view> given;
+    for (;;) {
+        const int id = getopt_long(argc, argv, letters.c_str(), longs.data(), nullptr);
+        if (id == -1) break;
+        const std::string arg = argv[optind - 1];
+        if (id == '?') {
+            // "--help=x" also lands here, with optopt set to the switch's own value.
+            const bool letter = arg.rfind("--", 0) != 0 && optopt > 0 && optopt < 256;
+            error = "unknown switch " + (letter ? "-" + std::string(1, char(optopt)) : arg);
             return false;
         }
+        if (id == ':') {
+            error = arg + " needs a value";
+            return false;
+        }
+        const Switch* s = &kSwitches[0];
+        if (id >= kLongOnly)
+            s = &kSwitches[id - kLongOnly];
+        else
+            while (s->letter != id) ++s;
+        given.insert(s->name);
+        if (!Apply(*s, optarg, options, error)) return false;
     }
+    // One file without a switch is a recording to play, as a file manager hands it over.
+    if (optind < argc) {
+        if (argc - optind > 1 || !options.replay_file.empty()) {
+            error = std::string("unexpected argument ") + argv[optind + (argc - optind > 1)];
+            return false;
+        }
+        options.replay_file = argv[optind];
+    }
+    if (options.help || options.version) return true;
+
+    error = CheckCombination(options, given);
+    if (!error.empty()) return false;
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--keys", &options.keys_file},
+        {"--trace", &options.trace_file},
+        {"--record", &options.record_file},
+        {"--replay", &options.replay_file},
+    };
+    for (const auto& [what, path] : files)
+        if (!path->empty() && !CheckNotFolder(what, *path, error)) return false;
     return true;
+}
+
+namespace {
+void PrintSwitches(std::FILE* out, Group group) {
+    for (const Switch& s : kSwitches) {
+        if (s.group != group) continue;
+        std::string left = s.letter ? std::string("-") + s.letter + ", --" : "    --";
+        left += s.name;
+        if (s.value) left += std::string(" ") + s.value;
+        std::fprintf(out, "  %-20s %s\n", left.c_str(), s.help);
+    }
+}
+}  // namespace
+
+void PrintHelp(std::FILE* out) {
+    std::fputs(
+        "usage: frostmere [SWITCH]... [RECORDING]\n"
+        "Hunt animals you never see in a snowfield: follow their footprints and their steps.\n"
+        "A RECORDING named alone is played back, as with --replay.\n\n",
+        out);
+    PrintSwitches(out, Group::player);
+    std::fputs(
+        "\nKeys:\n"
+        "  title        Z, X or Enter: start a game; H: how to play\n"
+        "  how to play  Z or Enter: back to the title\n"
+        "  game         W A S D or the arrow keys: walk (diagonals too)\n"
+        "  result       T: share the score in the browser; X, Z or Enter: back to the title\n"
+        "  anywhere     Esc (held): quit\n\n"
+        "Best score: result.txt in the working directory (",
+        out);
+    std::error_code ec;
+    std::fputs((std::filesystem::current_path(ec) / "result.txt").c_str(), out);
+    std::fputs(
+        " now);\n"
+        "  with --user-dir in $XDG_DATA_HOME/frostmere, else ~/.local/share/frostmere\n"
+        "  (",
+        out);
+    std::string user_dir;
+    std::string ignored;
+    std::fputs(UserDirPath(user_dir, ignored) ? (user_dir + "/result.txt").c_str() : "not known",
+               out);
+    std::fputs(
+        " here). Only your own games write it:\n"
+        "  recordings played back (--replay) and the bot (--bot) read it, never write it.\n"
+        "Data: the packed archive frostmere.data, from the first of these folders that has it:\n",
+        out);
+    const char* chosen = std::getenv("FROSTMERE_DATA_DIR");
+    if (!chosen || !*chosen) std::fputs("  $FROSTMERE_DATA_DIR (not set)\n", out);
+    for (const std::string& folder : DataFolders()) std::fprintf(out, "  %s\n", folder.c_str());
+    std::fputs("\nDeveloper switches:\n", out);
+    PrintSwitches(out, Group::developer);
+    std::fprintf(out,
+                 "\nExit status:\n"
+                 "  %-3d normal end\n"
+                 "  %-3d bad command line, or a file named on it that cannot be used\n"
+                 "  %-3d damaged, truncated or foreign recording\n"
+                 "  %-3d a playback that went astray or ended otherwise than recorded\n"
+                 "  %-3d no display to open a window on (use a desktop session, or --headless)\n"
+                 "  %-3d an error ended the game (the error box)\n",
+                 kExitOk, kExitUsage, kExitBadRecording, kExitReplayDiffers, kExitNoDisplay,
+                 kExitErrorBox);
 }

@@ -1,10 +1,15 @@
 // How this run of the program was asked to behave: every command-line switch lands here.
+// A new switch is a field here and a row in the table of run_options.cpp.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 struct RunOptions {
-    bool headless = false;
+    bool help = false;
+    bool version = false;
+    bool user_dir = false;     // the player's data folder as the working directory
+    bool headless = false;     // no window or audio device; virtual 60 Hz clock
     int frames = -1;           // headless: stop after this many frames (-1: until Esc)
     std::string keys_file;     // headless: key script
     std::string trace_file;    // write every kit call, one per line
@@ -19,5 +24,8 @@ struct RunOptions {
     bool mute = false;
 };
 
-// Parses argv; on a bad switch returns false and says why.
+// Parses argv with getopt_long, then checks that the switches go together and that the files
+// named are not folders. On a bad command line returns false with one line saying why.
 bool ParseRunOptions(int argc, char** argv, RunOptions& options, std::string& error);
+// --help: every switch, the keys, where the best score and the data are, the exit codes.
+void PrintHelp(std::FILE* out);

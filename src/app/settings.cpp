@@ -1,9 +1,6 @@
 #include "app/settings.h"
 
-#include <fcntl.h>
 #include <ini.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,12 +9,12 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/atomic_write.h"
+#include "platform/files/files.h"
 
 namespace {
 
 // A settings file is a few hundred bytes; anything much larger is not one.
-constexpr off_t kMaxBytes = 64 * 1024;
+constexpr std::size_t kMaxBytes = 64 * 1024;
 
 struct Parse {
     Settings* settings;
@@ -62,37 +59,6 @@ int Take(void* user, const char* section, const char* name, const char* value) {
     return ok ? 1 : 0;
 }
 
-// The file's bytes, or "" with `error` set; a missing file is no error.
-std::string ReadBounded(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno != ENOENT) error = std::strerror(errno);
-        return "";
-    }
-    std::string bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        error = "not a regular file";
-    } else if (st.st_size > kMaxBytes) {
-        error = "larger than " + std::to_string(kMaxBytes) + " bytes";
-    } else {
-        bytes.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        bytes.resize(done);
-    }
-    ::close(fd);
-    if (!error.empty()) bytes.clear();
-    return bytes;
-}
-
 }  // namespace
 
 std::string ConfigFolder() {
@@ -104,9 +70,10 @@ std::string ConfigFolder() {
 }
 
 std::string LoadSettings(const std::string& path, Settings& settings) {
-    std::string error;
-    std::string text = ReadBounded(path, error);
-    if (!error.empty()) return path + ": " + error + "; every setting at its default";
+    const files::ReadResult read = files::ReadBounded(path, kMaxBytes);
+    if (!read.ok && read.error == ENOENT) return "";
+    if (!read.ok) return read.message + "; every setting at its default";
+    std::string text(read.bytes.begin(), read.bytes.end());
     // inih stops at a NUL byte: a line holding one is garbage like any other.
     for (char& c : text)
         if (c == '\0') c = '\x01';
@@ -138,6 +105,6 @@ std::string SaveSettings(const std::string& path, const Settings& settings) {
         std::filesystem::create_directories(folder, ec);
         if (ec) return path + ": cannot make its folder: " + ec.message();
     }
-    const std::string error = WriteFileAtomically(path, FormatSettings(settings));
-    return error.empty() ? "" : path + ": " + error;
+    const files::WriteResult written = files::WriteWholeFile(path, FormatSettings(settings));
+    return written.ok ? std::string() : written.message;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "creatures/assertion.h"
+#include "game/mapobject.h"
 #include "game/state.h"
 #include "platform/kit.h"
 
@@ -65,17 +66,13 @@ void AIWalker::Step(float radius, float& x, float& y, int32_t& direction) {
         direction = 0;
 
     // Touching a feature means slipping into it, except the one it is leaving.
-    for (const auto& f : g_objects) {
-        if (f->x == move_ai.hide_x && f->y == move_ai.hide_y) continue;
-        if (Blocks(*f, cx, cy, radius)) {
-            move_ai.hide_until = g_now + move_ai.hide_duration;
-            move_ai.hide_x = f->x;
-            move_ai.hide_y = f->y;
-            move_ai.mode = Mode::hide;
-            cx = f->x;
-            cy = f->y;
-            break;
-        }
+    if (const MapObject* f = FindBlockerApartFrom(cx, cy, radius, move_ai.hide_x, move_ai.hide_y)) {
+        move_ai.hide_until = g_now + move_ai.hide_duration;
+        move_ai.hide_x = f->x;
+        move_ai.hide_y = f->y;
+        move_ai.mode = Mode::hide;
+        cx = f->x;
+        cy = f->y;
     }
     x = cx;
     y = cy;

@@ -1,9 +1,48 @@
 #include "game/draw.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/assets.h"
 #include "game/footprintfield.h"
 #include "game/state.h"
 #include "platform/kit.h"
+
+namespace {
+
+bool g_cull_trails = true;
+
+// Whether the box around every print of the trail meets the 500 x 500 play field: each print is
+// a 50 x 50 cell drawn 25 up and left of its truncated point.
+template <typename Trail>
+bool TrailInView(const Trail& trail) {
+    if (trail.empty()) return true;  // draws nothing anyway; keeps the same calls
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    for (const Footprint& f : trail) {
+        const int64_t x = static_cast<int>(f.x), y = static_cast<int>(f.y);
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    const int64_t left = x0 + g_camera_x - 25, top = y0 + g_camera_y - 25;
+    const int64_t right = x1 + g_camera_x + 25, bottom = y1 + g_camera_y + 25;  // exclusive
+    return right > 0 && bottom > 0 && left < kPlayFieldSize && top < kPlayFieldSize;
+}
+
+// A creature's trail, or only the blending switched off that ends it when none of it shows.
+void DrawTrailOf(Charcter& c) {
+    if (!g_cull_trails || TrailInView(c.trail))
+        c.DrawFootprints();
+    else
+        SetBlend(BlendMode::none, 255);
+}
+
+}  // namespace
+
+void SetTrailCulling(bool on) {
+    g_cull_trails = on;
+}
 
 void DrawGame() {
     if (g_stunned) {
@@ -29,10 +68,10 @@ void DrawGame() {
 void DrawPlayField() {
     SetDrawTarget(g_playfield_image);
     DrawImage(0, 0, g_gameback_image, false);
-    for (const auto& a : g_animals) a->DrawFootprints();
+    for (const auto& a : g_animals) DrawTrailOf(*a);
     DrawFootprintField();
     SetBlend(BlendMode::none, 255);
-    g_player.DrawFootprints();
+    DrawTrailOf(g_player);
     SetBlend(BlendMode::none, 255);
     for (const auto& u : g_unsnows) u->Draw();
     // Features whose foot lies above the player's are behind the hunter, the rest in front.

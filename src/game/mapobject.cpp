@@ -1,6 +1,7 @@
 #include "game/mapobject.h"
 
 #include "app/assets.h"
+#include "game/feature_grid.h"
 #include "game/state.h"
 #include "platform/kit.h"
 
@@ -40,14 +41,42 @@ bool Blocks(const MapObject& feature, float cx, float cy, float r) {
                        static_cast<double>(feature.radius) + static_cast<double>(r));
 }
 
-const MapObject* FindBlocker(float cx, float cy, float r) {
+namespace {
+// The first feature in list order that blocks and passes `keep`: from the grid's cells near
+// the point when it is there, else by a scan of the whole list.
+template <typename Keep>
+const MapObject* FirstBlocker(float cx, float cy, float r, Keep keep) {
+    auto blocks = [&](const Circle& f) {
+        return keep(f) && WithinReach(cx, cy, f.x, f.y,
+                                      static_cast<double>(f.radius) + static_cast<double>(r));
+    };
+    if (const FeatureGrid* grid = SolidGrid()) {
+        const int32_t i = grid->First(cx, cy, r, blocks);
+        return i < 0 ? nullptr : g_objects[static_cast<std::size_t>(i)].get();
+    }
     for (const auto& f : g_objects)
-        if (Blocks(*f, cx, cy, r)) return f.get();
+        if (blocks({f->x, f->y, f->radius})) return f.get();
     return nullptr;
 }
 
+bool InPatch(const Circle& u, float px, float py) {
+    return WithinReach(px, py, u.x, u.y, static_cast<double>(u.radius));
+}
+}  // namespace
+
+const MapObject* FindBlocker(float cx, float cy, float r) {
+    return FirstBlocker(cx, cy, r, [](const Circle&) { return true; });
+}
+
+const MapObject* FindBlockerApartFrom(float cx, float cy, float r, float skip_x, float skip_y) {
+    return FirstBlocker(cx, cy, r,
+                        [&](const Circle& f) { return !(f.x == skip_x && f.y == skip_y); });
+}
+
 bool IsOnSoil(float px, float py) {
+    if (const FeatureGrid* grid = SoilGrid())
+        return grid->First(px, py, 0.0f, [&](const Circle& u) { return InPatch(u, px, py); }) >= 0;
     for (const auto& u : g_unsnows)
-        if (WithinReach(px, py, u->x, u->y, static_cast<double>(u->radius))) return true;
+        if (InPatch({u->x, u->y, u->radius}, px, py)) return true;
     return false;
 }

@@ -46,6 +46,9 @@ bool WithinReach(float ax, float ay, float bx, float by, double reach);
 // The blocking rule: the first feature of g_objects that a mover of radius r standing at
 // (cx, cy) would touch, or nullptr.
 const MapObject* FindBlocker(float cx, float cy, float r);
+// The same, passing over every feature centred on (skip_x, skip_y): a prey leaving its hiding
+// place does not slip straight back into it.
+const MapObject* FindBlockerApartFrom(float cx, float cy, float r, float skip_x, float skip_y);
 inline bool IsBlocked(float cx, float cy, float r) {
     return FindBlocker(cx, cy, r) != nullptr;
 }

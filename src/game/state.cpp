@@ -1,5 +1,7 @@
 #include "game/state.h"
 
+#include "game/feature_grid.h"
+
 int32_t g_now = 0;
 int32_t g_end_time = 0;
 int32_t g_score = 0;
@@ -28,5 +30,6 @@ void ResetGameState() {
     g_animals.clear();
     g_objects.clear();
     g_unsnows.clear();
+    ForgetFeatureGrid();
     g_footprints.clear();
 }

@@ -6,6 +6,7 @@
 #include "creatures/rabbit.h"
 #include "creatures/snake.h"
 #include "creatures/wolf.h"
+#include "game/feature_grid.h"
 #include "game/state.h"
 #include "platform/kit.h"
 
@@ -62,6 +63,7 @@ void GenerateWorld() {
         const float r = static_cast<float>(RandomUpTo(300) + 10);
         g_unsnows.push_back(std::make_unique<Unsnow>(r, x, y));
     }
+    BuildFeatureGrid();
     SeedRandom(SystemRandomValue());
 }
 

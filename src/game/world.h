@@ -16,8 +16,8 @@ constexpr uint32_t kMapSeed = 5498513;
 // A random point of the field (250..4000 on each axis) outside the square of half side
 // `distance` around the player; the square's edges count as inside.
 Position RandomFreePosition(int32_t distance);
-// Empties the feature lists, lays out the fixed map from kMapSeed, then reseeds the kit's
-// generator from the system's random source.
+// Empties the feature lists, lays out the fixed map from kMapSeed and indexes it in the feature
+// grid, then reseeds the kit's generator from the system's random source.
 void GenerateWorld();
 // The player back at (2000, 2000) with no trail, no loose prints, and 50 prey and 6 predators.
 void SpawnAnimals();

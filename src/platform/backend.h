@@ -99,3 +99,5 @@ public:
 
 std::unique_ptr<Backend> MakeHeadlessBackend();
 std::unique_ptr<Backend> MakeSdlBackend();
+// The SDL renderer in use, or the one a window would get here (sdl_renderer_choice.cpp).
+std::string DescribeRenderer();

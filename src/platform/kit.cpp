@@ -190,6 +190,12 @@ void* KitWindowHandle() {
     return F().started ? B()->WindowHandle() : nullptr;
 }
 
+const char* KitRendererDescription() {
+    static std::string description;
+    description = F().kind == KitBackend::headless ? "none (headless kit)" : DescribeRenderer();
+    return description.c_str();
+}
+
 void SetDrawTarget(int image) {
     if (image != kBackBuffer && image < 0) return;
     F().target = image;

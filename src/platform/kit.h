@@ -30,6 +30,9 @@ int KitInit();  // window, graphics, sound and keyboard; 0 on success (the game 
 int KitEnd();   // once, on the way out; later calls do nothing
 // Owner of the error box: the main window, or nullptr before KitInit.
 void* KitWindowHandle();
+// What draws the window and why it was chosen, for a verbose version line; probes the display
+// when called before KitInit. Valid until the next call.
+const char* KitRendererDescription();
 
 // ---- Frame ---------------------------------------------------------------------------------
 

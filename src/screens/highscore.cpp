@@ -1,87 +1,103 @@
 #include "screens/highscore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "platform/files/files.h"
 
 int32_t ParseHighScore(const char* text) {
     // At most 9 characters reach here, so the value always fits.
     return static_cast<int32_t>(std::strtol(text, nullptr, 10));
 }
 
-int32_t ReadHighScore(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return 0;
+namespace {
+
+// Nothing when there is no file to compare with (missing, or not a readable regular file).
+std::optional<int32_t> ReadStoredScore(const std::string& path) {
+    const files::ReadResult r = files::ReadHead(path, 9);
+    if (!r.ok) return std::nullopt;
+    // The first line only: a number on a later line is not the score.
     char line[10] = {};
-    const bool read = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
-    return read ? ParseHighScore(line) : 0;
+    std::copy(r.bytes.begin(), std::find(r.bytes.begin(), r.bytes.end(), '\n'), line);
+    return ParseHighScore(line);
+}
+
+// Two games ending together must not both decide on what they read before either wrote: the
+// lock file (never the score file, which the rename replaces) orders them.
+class ScoreLock {
+public:
+    explicit ScoreLock(const std::string& score_path) {
+        const std::string lock_path = score_path + ".lock";
+        fd_ =
+            ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0666);
+        struct stat st {};
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) Close();
+        // A folder that takes no new file: the score file is rewritten in place, so it can be
+        // its own lock.
+        if (fd_ < 0) fd_ = ::open(score_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) Close();
+        if (fd_ < 0) return;
+        // A writer holds it for milliseconds; a lock held for seconds is not another game's.
+        for (int tries = 0; tries < 500; ++tries) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::fprintf(stderr, "frostmere: %s stays locked; writing the score without it\n",
+                     lock_path.c_str());
+    }
+    ~ScoreLock() { Close(); }
+    ScoreLock(const ScoreLock&) = delete;
+    ScoreLock& operator=(const ScoreLock&) = delete;
+
+private:
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+};
+
+}  // namespace
+
+int32_t ReadHighScore(const std::string& path) {
+    return ReadStoredScore(path).value_or(0);
 }
 
 namespace {
-void ReportError(int error) {
-    std::fputs(std::strerror(error), stderr);
-    std::fputc('\n', stderr);
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
+bool g_saving = true;
 }  // namespace
 
-bool WriteHighScore(int32_t score, const std::string& path) {
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string temp = (folder / (target.filename().string() + ".XXXXXX")).string();
+void SetHighScoreSaving(bool on) {
+    g_saving = on;
+}
 
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        ReportError(errno);
-        return false;
-    }
-    // The file "w" would have made: readable by others as the umask allows.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+bool WriteHighScore(int32_t score, const std::string& path) {
+    if (!g_saving) return true;
+    // The whole path in messages: the player must find the file the line is about.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    const std::string shown = ec ? path : absolute.string();
+    const std::string target = files::ResolveLinks(shown);
+
+    ScoreLock lock(target.empty() ? shown : target);
+    const std::optional<int32_t> stored = ReadStoredScore(shown);
+    if (stored && *stored >= score) return true;
 
     char text[16];
-    const int length = std::snprintf(text, sizeof text, "%d", score);
-    bool ok = WriteAll(fd, text, static_cast<size_t>(length)) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        ReportError(error);
-        return false;
-    }
-    // Make the rename itself durable.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    std::snprintf(text, sizeof text, "%d", score);
+    const files::WriteResult written = files::WriteWholeFile(shown, text);
+    if (!written.message.empty()) std::fprintf(stderr, "frostmere: %s\n", written.message.c_str());
+    return written.ok;
 }

@@ -9,6 +9,7 @@
 
 #include "app/assets.h"
 #include "app/keyinputdata.h"
+#include "game/feature_grid.h"
 #include "game/mapobject.h"
 #include "game/state.h"
 #include "platform/headless/headless.h"
@@ -29,11 +30,18 @@ protected:
         g_player.y = 0.0f;
     }
 
-    static void AddTree(float x, float y) { g_objects.push_back(std::make_unique<MapTree>(x, y)); }
-    static void AddStone(float x, float y) { g_objects.push_back(std::make_unique<Stone>(x, y)); }
-    static void AddPipe(float x, float y) { g_objects.push_back(std::make_unique<Pipe>(x, y)); }
+    // Each feature placed is indexed at once, so that the creatures find it through the grid
+    // as in a game.
+    static void AddTree(float x, float y) { Place(g_objects, std::make_unique<MapTree>(x, y)); }
+    static void AddStone(float x, float y) { Place(g_objects, std::make_unique<Stone>(x, y)); }
+    static void AddPipe(float x, float y) { Place(g_objects, std::make_unique<Pipe>(x, y)); }
     static void AddSoil(float radius, float x, float y) {
-        g_unsnows.push_back(std::make_unique<Unsnow>(radius, x, y));
+        Place(g_unsnows, std::make_unique<Unsnow>(radius, x, y));
+    }
+    template <typename List, typename Feature>
+    static void Place(List& list, Feature feature) {
+        list.push_back(std::move(feature));
+        BuildFeatureGrid();
     }
 
     // Holds exactly these keys for the next frame.

@@ -165,3 +165,37 @@ TEST_F(PlayFieldDrawing, MiniMapMarkerOrEdgeArrow) {
 }
 
 }  // namespace
+
+// A trail is left out only when the box around all its 50 x 50 prints misses the 500 x 500 view
+// (the camera puts world 1775 at the view's left and top edges); the blending is still ended.
+TEST_F(PlayFieldDrawing, ATrailIsLeftOutOnlyWhenItsBoxMissesTheView) {
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1;  // the oldest and the newest print
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"one pixel column at the left edge", 1751.0f, 2000.0f, 1700.0f, 2000.0f, true},
+        {"just left of the view", 1750.9f, 2000.0f, 1600.0f, 2000.0f, false},
+        {"one pixel row at the bottom edge", 2000.0f, 2299.0f, 2000.0f, 2400.0f, true},
+        {"just below the view", 2000.0f, 2300.0f, 2000.0f, 2400.0f, false},
+        {"both ends out, the box across the view", 1000.0f, 2000.0f, 3000.0f, 2000.0f, true},
+        {"far off in the corner", 4000.0f, 4000.0f, 3900.0f, 3950.0f, false},
+    };
+    for (const auto& c : cases) {
+        g_animals.clear();
+        auto rabbit = std::make_unique<Rabbit>(c.x1, c.y1);
+        rabbit->trail.push_back({10000, c.x0, c.y0, 1, 2});
+        rabbit->trail.push_back({10100, c.x1, c.y1, 1, 2});
+        g_animals.push_back(std::move(rabbit));
+        ClearTrace();
+        DrawPlayField();
+        const auto lines = TraceLines();
+        const auto prints = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("footprint/rabbit.png#") != std::string::npos;
+        });
+        EXPECT_EQ(prints, c.drawn ? 2 : 0) << c.name;
+        // The rabbit's trail, the field's, the player's trail and the one after it.
+        EXPECT_EQ(Count("SetBlend", "none 255"), 4) << c.name;
+    }
+}

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "screens/temp_dir.h"
 
@@ -46,25 +49,117 @@ TEST(HighScoreFile, ReadsAtMostNineCharactersOfTheFirstLine) {
     }
 }
 
-TEST(HighScoreFile, WritesTheBareNumberWithoutNewline) {
+TEST(HighScoreFile, WritesTheBareNumberWithoutNewlineOnlyWhenHigher) {
     TempWorkingDir dir;
-    TempWorkingDir::Write("result.txt", "999999999 old text");
     ASSERT_TRUE(WriteHighScore(-1000));
     EXPECT_EQ(TempWorkingDir::Read("result.txt"), "-1000");
+    TempWorkingDir::Write("result.txt", "5000 old text");
     ASSERT_TRUE(WriteHighScore(5400));
     EXPECT_EQ(TempWorkingDir::Read("result.txt"), "5400");
-    // No temporary files are left behind.
-    int files = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
-    EXPECT_EQ(files, 1);
+    // A lower or equal score leaves the better one there and is no failure.
+    ASSERT_TRUE(WriteHighScore(5000));
+    ASSERT_TRUE(WriteHighScore(5400));
+    EXPECT_EQ(TempWorkingDir::Read("result.txt"), "5400");
+    // Only the score and its lock file: no temporary file is left behind.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"result.txt", "result.txt.lock"}));
 }
 
-TEST(HighScoreFile, AFolderThatCannotBeWrittenReportsAndKeepsTheOldFile) {
+TEST(HighScoreFile, AFolderThatCannotBeWrittenReportsTheWholePathAndReason) {
     TempWorkingDir dir;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(WriteHighScore(10, "no/such/folder/result.txt"));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "No such file or directory\n");
+    EXPECT_EQ(err, "frostmere: cannot write " +
+                       (dir.path() / "no/such/folder/result.txt").string() +
+                       ": No such file or directory\n");
+}
+
+// What stands at result.txt is respected; only a regular, writable file is replaced.
+TEST(HighScoreFile, HostileResultFilesAreLeftAsTheyAreWithoutHanging) {
+    TempWorkingDir dir;
+    ASSERT_EQ(::mkfifo("result.txt", 0600), 0);
+    EXPECT_EQ(ReadHighScore(), 0);  // a FIFO with no writer once hung the game here
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WriteHighScore(31500));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not a regular file"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::lstat("result.txt", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    std::filesystem::remove("result.txt");
+
+    TempWorkingDir::Write("result.txt", "100");
+    ::chmod("result.txt", 0444);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WriteHighScore(31500));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("read-only"), std::string::npos);
+    ASSERT_EQ(::stat("result.txt", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(TempWorkingDir::Read("result.txt"), "100");
+    std::filesystem::remove("result.txt");
+
+    std::filesystem::create_directory("kept");
+    TempWorkingDir::Write("kept/score", "100");
+    std::filesystem::create_symlink("kept/score", "result.txt");
+    EXPECT_TRUE(WriteHighScore(31500));
+    ASSERT_EQ(::lstat("result.txt", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(TempWorkingDir::Read("kept/score"), "31500");
+    EXPECT_EQ(ReadHighScore(), 31500);
+}
+
+TEST(HighScoreFile, AWritableFileInAClosedFolderStillGetsTheNewScore) {
+    TempWorkingDir dir;
+    std::filesystem::create_directory("shut");
+    TempWorkingDir::Write("shut/result.txt", "100");
+    ::chmod("shut/result.txt", 0666);
+    ::chmod("shut", 0555);
+    ::chmod(dir.path().c_str(), 0755);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Root makes files anywhere: the game runs as nobody to meet a folder it cannot write.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        ::_exit(WriteHighScore(31500, "shut/result.txt") ? 0 : 11);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod("shut", 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TempWorkingDir::Read("shut/result.txt"), "31500");
+}
+
+// Two games ending at once: whichever order their reads and writes interleave in, the file ends
+// with the higher score.
+TEST(HighScoreFile, TwoProcessesRacingAlwaysLeaveTheHigherScore) {
+    TempWorkingDir dir;
+    for (int round = 0; round < 40; ++round) {
+        TempWorkingDir::Write("result.txt", "0");
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t children[2];
+        for (int who = 0; who < 2; ++who) {
+            children[who] = ::fork();
+            ASSERT_GE(children[who], 0);
+            if (children[who] == 0) {
+                ::close(go[1]);
+                char byte;
+                while (::read(go[0], &byte, 1) > 0) {
+                }
+                // Interleaved climbs: odd scores from one, even from the other; 6 is the top.
+                for (int32_t v = 1 + who; v <= 5 + who; v += 2) WriteHighScore(v);
+                ::_exit(0);
+            }
+        }
+        ::close(go[0]);
+        ::close(go[1]);  // both start now
+        for (pid_t child : children) ::waitpid(child, nullptr, 0);
+        ASSERT_EQ(TempWorkingDir::Read("result.txt"), "6") << "round " << round;
+    }
 }
 
 TEST(HighScoreFile, AKillDuringTheWriteNeverLeavesADamagedOrMissingFile) {
@@ -83,6 +178,10 @@ TEST(HighScoreFile, AKillDuringTheWriteNeverLeavesADamagedOrMissingFile) {
         ASSERT_TRUE(content == "1" || (content.size() == 9 && content[0] == '1'))
             << "round " << round << ": '" << content << "'";
     }
+    // The next write clears what the killed writers left.
+    ASSERT_TRUE(WriteHighScore(999999999));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
 }
 
 }  // namespace

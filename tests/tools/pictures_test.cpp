@@ -31,10 +31,15 @@ public:
             const unsigned char* data = cairo_image_surface_get_data(s);
             const int stride = cairo_image_surface_get_stride(s);
             alpha_.resize(static_cast<size_t>(width_) * height_);
+            brightest_.resize(alpha_.size());
             for (int y = 0; y < height_; ++y) {
                 const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-                for (int x = 0; x < width_; ++x)
+                for (int x = 0; x < width_; ++x) {
                     alpha_[y * width_ + x] = has_alpha ? static_cast<uint8_t>(row[x] >> 24) : 255;
+                    const uint32_t p = row[x];
+                    brightest_[y * width_ + x] =
+                        static_cast<uint8_t>(std::max({p >> 16 & 0xff, p >> 8 & 0xff, p & 0xff}));
+                }
             }
         }
         cairo_surface_destroy(s);
@@ -47,6 +52,13 @@ public:
     int MaxAlpha(int x0, int y0, int x1, int y1) const { return Fold(x0, y0, x1, y1, 0, true); }
     int MinAlpha(int x0, int y0, int x1, int y1) const { return Fold(x0, y0, x1, y1, 255, false); }
     int MinAlpha() const { return MinAlpha(0, 0, width_ - 1, height_ - 1); }
+    // The brightest colour channel (premultiplied) over the rectangle.
+    int MaxBrightness(int x0, int y0, int x1, int y1) const {
+        int v = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) v = std::max(v, int(brightest_[y * width_ + x]));
+        return v;
+    }
 
 private:
     int Fold(int x0, int y0, int x1, int y1, int start, bool max) const {
@@ -59,6 +71,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> alpha_;
+    std::vector<uint8_t> brightest_;
 };
 
 const char* const kTracks[] = {"player", "chicken", "rabbit", "mouse", "deer", "snake", "wolf"};
@@ -139,6 +152,29 @@ TEST(Pictures, FootprintCellsHoldOnePrintTurnedToTheirDirection) {
     }
 }
 
+// What a glance takes in of a print: how much of the cell it dents, and how it fills the
+// box around it (a solid hoof fills it, toes and separate feet leave it mostly empty).
+struct Shape {
+    double area = 0;  // pixels of the dent
+    double fill = 0;  // area over the bounding box's area
+};
+
+Shape ShapeOf(const std::vector<int>& cell) {
+    int x0 = 50, y0 = 50, x1 = -1, y1 = -1;
+    Shape s;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+            if (cell[y * 50 + x] >= 96) {
+                s.area += 1;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 >= x0) s.fill = s.area / ((x1 - x0 + 1) * (y1 - y0 + 1));
+    return s;
+}
+
 TEST(Pictures, NoTwoFootprintsAlike) {
     for (size_t i = 0; i < std::size(kTracks); ++i) {
         for (size_t j = i + 1; j < std::size(kTracks); ++j) {
@@ -147,6 +183,15 @@ TEST(Pictures, NoTwoFootprintsAlike) {
             EXPECT_LT(Correlation(a, b), 0.9) << kTracks[i] << " and " << kTracks[j];
         }
     }
+}
+
+TEST(Pictures, DeerAndRabbitAreToldApartAtAGlance) {
+    // Both are a pair of long marks and two small ones unless the deer's hoof is big and solid
+    // and the rabbit's feet are narrow and spread.
+    const Shape deer = ShapeOf(Cell(Picture(TrackPath("deer")), 0, 0));
+    const Shape rabbit = ShapeOf(Cell(Picture(TrackPath("rabbit")), 0, 0));
+    EXPECT_GE(deer.area, 1.8 * rabbit.area);
+    EXPECT_GE(deer.fill, 2.0 * rabbit.fill);
 }
 
 TEST(Pictures, HunterStandsOnItsFeetInEveryCell) {
@@ -189,6 +234,34 @@ TEST(Pictures, FeaturesFitTheirAnchorsAndStandOnThem) {
     }
 }
 
+TEST(Pictures, FeaturesAreNoWiderAtTheGroundThanWhatBlocks) {
+    // Where the hunter walks, what is drawn solid must block him: the opaque part of each
+    // feature near the ground stays within 1.3 times its blocking radius of the foot. The
+    // tree's boughs hang overhead, so only its trunk's band counts; the stone and the pipe
+    // stand on the ground all the way up.
+    struct Case {
+        const char* path;
+        int foot_x;
+        int foot_y;
+        double radius;
+        int from_y;  // first row that stands on the ground
+    };
+    const Case cases[] = {{"image/object/tree.png", 65, 145, 25, 145 - 8},
+                          {"image/object/stone.png", 34, 71, 16, 0},
+                          {"image/object/pipe.png", 92, 112, 32.5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Picture p(c.path);
+        ASSERT_TRUE(p.Loaded());
+        double widest = 0;
+        for (int y = c.from_y; y < p.Height(); ++y)
+            for (int x = 0; x < p.Width(); ++x)
+                if (p.Alpha(x, y) >= 200) widest = std::max(widest, std::abs(x + 0.5 - c.foot_x));
+        EXPECT_LE(widest, 1.3 * c.radius);
+        EXPECT_GE(widest, 3) << "nothing stands there";
+    }
+}
+
 TEST(Pictures, SoilPatchIsSolidInTheMiddleAndFadesToNothing) {
     const Picture p("image/unsnow.png");
     ASSERT_TRUE(p.Loaded());
@@ -228,6 +301,20 @@ TEST(Pictures, FrameIsOpenOverThePlayFieldOnly) {
     EXPECT_EQ(p.MinAlpha(0, 599, 799, 599), 255);
     EXPECT_EQ(p.MinAlpha(0, 0, 0, 599), 255);
     EXPECT_EQ(p.MinAlpha(799, 0, 799, 599), 255);
+}
+
+TEST(Pictures, HudDigitsSitOnDarkGroundInsideTheirBoxes) {
+    // The game writes "01:59" at (55, 25) and the score at (600, 525) in HUD font 50; their
+    // ink, measured in the game's window, spans x +3..+121 and y +6..+41 of that point. Under
+    // it and two pixels around, the frame must be solid dark: no border line, no frosted edge.
+    const Picture p("image/UI/UI.png");
+    ASSERT_TRUE(p.Loaded());
+    for (auto [x, y] : {std::pair{55, 25}, std::pair{600, 525}}) {
+        SCOPED_TRACE(x);
+        const int x0 = x + 3 - 2, x1 = x + 121 + 2, y0 = y + 6 - 2, y1 = std::min(y + 41 + 2, 69);
+        EXPECT_EQ(p.MinAlpha(x0, y0, x1, y1), 255);
+        EXPECT_LT(p.MaxBrightness(x0, y0, x1, y1), 60);
+    }
 }
 
 std::string Bytes(const fs::path& file) {

@@ -99,8 +99,44 @@ float Db(double gain) {
     return float(20.0 * std::log10(std::max(gain, 1e-12)));
 }
 
-// Short-term loudness: the RMS of the loudest window, in dBFS.
-float LoudnessDb(const std::vector<float>& x, double windowSeconds = 0.05) {
+// What the ear weighs: the A-weighting curve from its analogue poles (20.6, 107.7, 737.9 and
+// 12194 Hz) as one-pole sections, scaled to 0 dB at 1 kHz by a tone.
+std::vector<float> AWeightedRaw(const std::vector<float>& x) {
+    struct Pole {
+        double a, z = 0.0;
+        explicit Pole(double hz) : a(1.0 - std::exp(-2.0 * M_PI * hz / kRate)) {}
+        double Lp(double v) { return z += a * (v - z); }
+        double Hp(double v) { return v - Lp(v); }
+    };
+    Pole h1(20.6), h2(20.6), h3(107.7), h4(737.9), l1(12194.0), l2(12194.0);
+    std::vector<float> y(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        y[i] = float(l2.Lp(l1.Lp(h4.Hp(h3.Hp(h2.Hp(h1.Hp(x[i])))))));
+    return y;
+}
+
+double Rms(const float* x, std::size_t n) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) sum += double(x[i]) * x[i];
+    return n ? std::sqrt(sum / double(n)) : 0.0;
+}
+
+std::vector<float> AWeighted(const std::vector<float>& x) {
+    static const double gain = [] {
+        std::vector<float> tone(kRate);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = float(std::sin(2.0 * M_PI * 1000.0 * double(i) / kRate));
+        std::vector<float> heard = AWeightedRaw(tone);
+        return Rms(heard.data() + kRate / 2, kRate / 2) / std::sqrt(0.5);
+    }();
+    std::vector<float> y = AWeightedRaw(x);
+    for (float& v : y) v = float(v / gain);
+    return y;
+}
+
+// Short-term loudness: the RMS of the loudest window, A-weighted, in dBFS.
+float LoudnessDb(const std::vector<float>& raw, double windowSeconds = 0.05) {
+    const std::vector<float> x = AWeighted(raw);
     auto w = std::size_t(windowSeconds * kRate);
     double sum = 0.0, best = 0.0;
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -133,8 +169,8 @@ struct Effect {
 
 // The player's step length is its walking rhythm: the game replays it only once it has ended.
 const Effect kEffects[] = {
-    {"sound/footstep_player_snow.wav", Group::footstep, 0.40, 0.45},
-    {"sound/footstep_player_soil.wav", Group::footstep, 0.40, 0.45},
+    {"sound/footstep_player_snow.wav", Group::footstep, 0.22, 0.27},
+    {"sound/footstep_player_soil.wav", Group::footstep, 0.22, 0.27},
     {"sound/footstep_animal_snow.wav", Group::footstep, 0.15, 0.25},
     {"sound/footstep_animal_soil.wav", Group::footstep, 0.15, 0.25},
     {"sound/footstep_animal_snow_s.wav", Group::footstep, 0.08, 0.13},
@@ -174,7 +210,8 @@ TEST(Sounds, EffectsAreCleanPcmOfTheRightLength) {
         EXPECT_GE(a.Seconds(), e.minSeconds);
         EXPECT_LE(a.Seconds(), e.maxSeconds);
         float peak = Peak(a);
-        EXPECT_LT(Db(peak), -0.9f) << "peak must stay under full scale";
+        // Headroom, since sounds overlap: steps peak at -9 dBFS, interface sounds at -6.
+        EXPECT_LT(Db(peak), e.group == Group::footstep ? -8.9f : -5.9f);
         EXPECT_GT(Db(peak), -20.0f) << "nearly silent";
         std::vector<float> x = a.Mix();
         double mean = 0.0;
@@ -195,19 +232,57 @@ TEST(Sounds, EffectsAreCleanPcmOfTheRightLength) {
     }
 }
 
-TEST(Sounds, EffectsShareOneLoudnessPerGroup) {
-    std::vector<float> steps, interface;
+TEST(Sounds, InterfaceSoundsShareOneLoudness) {
+    std::vector<float> levels;
     for (const Effect& e : kEffects)
-        (e.group == Group::footstep ? steps : interface)
-            .push_back(LoudnessDb(ReadWav(e.path).Mix()));
-    for (auto* group : {&steps, &interface}) {
-        float median = Median(*group);
-        for (float l : *group) EXPECT_NEAR(l, median, 2.0f);
+        if (e.group == Group::interface) levels.push_back(LoudnessDb(ReadWav(e.path).Mix()));
+    for (float l : levels) EXPECT_NEAR(l, Median(levels), 1.5f);
+    // Touching a predator is news as big as a catch.
+    EXPECT_NEAR(LoudnessDb(ReadWav("sound/miss.wav").Mix()),
+                LoudnessDb(ReadWav("sound/catch.wav").Mix()), 1.0f);
+}
+
+float StepDb(const std::string& who, const std::string& ground, const std::string& size = "") {
+    return LoudnessDb(ReadWav("sound/footstep_" + who + "_" + ground + size + ".wav").Mix());
+}
+
+TEST(Sounds, StepsSitUnderTheInterfaceWithThePlayerInFront) {
+    const float player = StepDb("player", "snow");
+    EXPECT_GE(player, -24.0f);
+    EXPECT_LE(player, -20.0f);
+    for (const char* size : {"", "_s", "_l"}) {
+        const float animal = StepDb("animal", "snow", size);
+        EXPECT_GE(player - animal, 1.0f) << size;
+        EXPECT_LE(player - animal, 5.0f) << size;
     }
-    // Footsteps may sit a little under the interface sounds, not far under.
-    float gap = Median(interface) - Median(steps);
-    EXPECT_GE(gap, 0.0f);
-    EXPECT_LE(gap, 6.0f);
+    const float wolf = StepDb("enemy", "snow");
+    EXPECT_GE(player - wolf, 0.0f);
+    EXPECT_LE(player - wolf, 4.0f);
+    const float ui = LoudnessDb(ReadWav("sound/catch.wav").Mix());
+    EXPECT_GE(ui - player, 3.0f);
+    EXPECT_LE(ui - player, 10.0f);
+}
+
+// The dominant low pitch, by the zero crossings of the low-passed signal where it is loud.
+float ThumpHz(const std::vector<float>& x) {
+    std::vector<float> low(x.size());
+    double z1 = 0.0, z2 = 0.0, a = 1.0 - std::exp(-2.0 * M_PI * 250.0 / kRate);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        z1 += a * (x[i] - z1);
+        z2 += a * (z1 - z2);
+        low[i] = float(z2);
+    }
+    float peak = 0.0f;
+    for (float v : low) peak = std::max(peak, std::abs(v));
+    int crossings = 0;
+    std::size_t loud = 0, last = 0;
+    for (std::size_t i = 1; i < low.size(); ++i) {
+        if (std::abs(low[i]) > 0.3f * peak) last = i;
+        if (i - last > std::size_t(kRate / 50)) continue;  // in a quiet stretch
+        ++loud;
+        if ((low[i - 1] < 0.0f) != (low[i] < 0.0f)) ++crossings;
+    }
+    return loud ? float(crossings) * kRate / (2.0f * float(loud)) : 0.0f;
 }
 
 TEST(Sounds, SnowCrunchesAndSoilThuds) {
@@ -217,14 +292,33 @@ TEST(Sounds, SnowCrunchesAndSoilThuds) {
         std::string stem = std::string("sound/footstep_") + kSizes[i];
         std::string snow = stem + "_snow" + kSuffix[i] + ".wav";
         std::string soil = stem + "_soil" + kSuffix[i] + ".wav";
-        float snowHz = BrightnessHz(ReadWav(snow).Mix());
-        float soilHz = BrightnessHz(ReadWav(soil).Mix());
-        EXPECT_GT(snowHz, 1500.0f) << snow;
-        EXPECT_LT(soilHz, 800.0f) << soil;
+        SCOPED_TRACE(soil);
+        std::vector<float> soilMix = ReadWav(soil).Mix();
+        EXPECT_GT(BrightnessHz(ReadWav(snow).Mix()), 1500.0f);
+        EXPECT_LT(BrightnessHz(soilMix), 800.0f);
+        // A thud, not a knock: a low pitch under the grit, and as loud as the crunch.
+        float hz = ThumpHz(soilMix);
+        EXPECT_GE(hz, 45.0f);
+        EXPECT_LE(hz, kSuffix[i] == std::string("_s") ? 170.0f : 130.0f);
+        EXPECT_NEAR(LoudnessDb(soilMix), LoudnessDb(ReadWav(snow).Mix()), 2.0f);
     }
     // The mouse's patter is brighter than the deer's tread.
     EXPECT_GT(BrightnessHz(ReadWav("sound/footstep_animal_snow_s.wav").Mix()),
               BrightnessHz(ReadWav("sound/footstep_animal_snow_l.wav").Mix()));
+}
+
+TEST(Sounds, ThePlayersStepIsHeelBallThenQuiet) {
+    // Its length is the walking rhythm: the game lays a boot print every 0.25 s.
+    for (const char* ground : {"snow", "soil"}) {
+        SCOPED_TRACE(ground);
+        std::vector<float> x =
+            ReadWav(std::string("sound/footstep_player_") + ground + ".wav").Mix();
+        std::size_t quiet = x.size() * 7 / 10, window = kRate / 20;
+        double loudest = 0.0;
+        for (std::size_t i = 0; i + window <= x.size(); i += 64)
+            loudest = std::max(loudest, Rms(x.data() + i, window));
+        EXPECT_LT(Db(Rms(x.data() + quiet, x.size() - quiet)), Db(loudest) - 20.0f);
+    }
 }
 
 TEST(Sounds, InterfaceBlipsMoveTheRightWay) {
@@ -260,13 +354,26 @@ TEST(Sounds, MusicDecodesWithTheExpectedLengths) {
     }
 }
 
-TEST(Sounds, PlayMusicStaysUnderTheFootsteps) {
-    Audio music = ReadOgg("sound/in_the_snow.ogg");
-    float musicDb = LoudnessDb(music.Mix(), 0.4);
-    float stepDb = LoudnessDb(ReadWav("sound/footstep_animal_snow.wav").Mix(), 0.1);
-    EXPECT_LT(musicDb, stepDb - 3.0f);
-    // Mostly low and mid: the crunch band is left to the footsteps.
-    EXPECT_LT(BrightnessHz(music.Mix()), 1000.0f);
+TEST(Sounds, PlayMusicSitsAFewDecibelsUnderTheSteps) {
+    std::vector<float> music = ReadOgg("sound/in_the_snow.ogg").Mix();
+    ASSERT_FALSE(music.empty());
+    // Heard over the whole game against a single step's loudest moment.
+    std::vector<float> heard = AWeighted(music);
+    float musicDb = Db(Rms(heard.data(), heard.size()));
+    float stepDb = StepDb("animal", "snow");
+    EXPECT_GE(stepDb - musicDb, 6.0f);
+    EXPECT_LE(stepDb - musicDb, 10.0f);
+    // Not only a low rumble: a good share of it lies above 400 Hz, below the crunch band.
+    std::vector<float> high(music.size());
+    double z1 = 0.0, z2 = 0.0, a = 1.0 - std::exp(-2.0 * M_PI * 400.0 / kRate);
+    for (std::size_t i = 0; i < music.size(); ++i) {
+        z1 += a * (music[i] - z1);
+        z2 += a * ((music[i] - z1) - z2);
+        high[i] = float((music[i] - z1) - z2);
+    }
+    double share = std::pow(Rms(high.data(), high.size()) / Rms(music.data(), music.size()), 2);
+    EXPECT_GE(share, 0.2);
+    EXPECT_LT(BrightnessHz(music), 1500.0f);
 }
 
 TEST(Sounds, LoopingMusicHasNoSeam) {

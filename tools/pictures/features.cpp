@@ -26,135 +26,138 @@ Image SoftShadow(int width, int height, double opacity, int blur, void (*shape)(
     return BlurImage(Image::FromSurface(layer), blur);
 }
 
-// The outline of one tier of boughs seen from above: `tips` drooping branch ends around
-// (cx, cy), squashed by `tilt` for the viewing angle. The same rng state gives the same outline.
-void BoughPath(cairo_t* cr, Rng rng, double cx, double cy, double r, int tips, double tilt) {
-    const double start = rng.Range(0, 2 * kPi);
-    auto at = [&](double a, double reach, double& x, double& y) {
-        x = cx + std::cos(a) * reach;
-        y = cy + std::sin(a) * reach * tilt;
-    };
-    double x, y;
+// One tier of a spruce's boughs as seen from the hunter's height above the snow: a low cone
+// from the apex down to a drooping, ragged lower edge of branch tips. Same rng state, same
+// outline.
+void TierPath(cairo_t* cr, Rng rng, double cx, double base, double r, double h, int tips) {
+    cairo_move_to(cr, cx, base - h);
+    cairo_curve_to(cr, cx - r * 0.35, base - h * 0.55, cx - r * 0.8, base - h * 0.2, cx - r, base);
     for (int i = 0; i < tips; ++i) {
-        const double a = start + 2 * kPi * i / tips + rng.Range(-0.06, 0.06);
-        const double step = 2 * kPi / tips;
-        const double reach = r * (i % 2 ? rng.Range(0.78, 0.9) : rng.Range(0.92, 1.04));
-        const double notch = r * rng.Range(0.6, 0.72);
-        if (i == 0) {
-            at(a - step / 2, notch, x, y);
-            cairo_move_to(cr, x, y);
-        }
-        // Out to the tip along a slightly curved side, then back in to the next notch.
-        double c1x, c1y, c2x, c2y, tx, ty, nx, ny;
-        at(a - step * 0.3, reach * 0.82, c1x, c1y);
-        at(a - step * 0.08, reach * 0.97, c2x, c2y);
-        at(a, reach, tx, ty);
-        cairo_curve_to(cr, c1x, c1y, c2x, c2y, tx, ty);
-        at(a + step * 0.08, reach * 0.9, c1x, c1y);
-        at(a + step * 0.35, notch * 1.05, c2x, c2y);
-        at(a + step / 2, notch, nx, ny);
-        cairo_curve_to(cr, c1x, c1y, c2x, c2y, nx, ny);
+        const double u0 = double(i) / tips, u1 = double(i + 1) / tips;
+        const double um = (u0 + u1) / 2 + rng.Range(-0.15, 0.15) / tips;
+        // The lower edge sags toward the viewer in the middle.
+        auto edge_y = [&](double u) { return base + r * 0.14 * std::sin(kPi * u); };
+        const double tip_x = cx - r + 2 * r * um;
+        const double tip_y = edge_y(um) + rng.Range(2.0, 4.5);
+        const double notch_x = cx - r + 2 * r * u1;
+        const double notch_y = edge_y(u1) - rng.Range(1.5, 3.5);
+        cairo_line_to(cr, tip_x, tip_y);
+        cairo_line_to(cr, notch_x, i + 1 == tips ? base : notch_y);
     }
+    cairo_curve_to(cr, cx + r * 0.8, base - h * 0.2, cx + r * 0.35, base - h * 0.55, cx, base - h);
     cairo_close_path(cr);
 }
 
-void Fir(cairo_t* cr, double fx, double fy) {
-    // Trunk: only its foot shows below the lowest boughs.
-    cairo_rectangle(cr, fx - 4, fy - 20, 8, 21);
-    SetColour(cr, Hex(0x47311f));
+void Spruce(cairo_t* cr, double fx, double fy) {
+    // One trunk, showing below the lowest boughs, lit from the left.
+    cairo_rectangle(cr, fx - 4.5, fy - 36, 9, 37);
+    cairo_pattern_t* bark = cairo_pattern_create_linear(fx - 4.5, 0, fx + 4.5, 0);
+    cairo_pattern_add_color_stop_rgb(bark, 0, 0.42, 0.30, 0.20);
+    cairo_pattern_add_color_stop_rgb(bark, 0.4, 0.33, 0.23, 0.15);
+    cairo_pattern_add_color_stop_rgb(bark, 1, 0.16, 0.11, 0.08);
+    cairo_set_source(cr, bark);
     cairo_fill(cr);
-    cairo_rectangle(cr, fx + 1, fy - 20, 3, 21);
-    SetColour(cr, Hex(0x1a1410, 0.5));
+    cairo_pattern_destroy(bark);
+    // Snow heaped round its foot, in the shade of the boughs.
+    EllipsePath(cr, fx, fy - 0.5, 8, 2.6);
+    SetColour(cr, Hex(0xd5e0ee));
     cairo_fill(cr);
 
-    struct Tier {
-        double y, r;
-        int tips;
-    };
-    const Tier tiers[] = {
-        {fy - 27, 58, 22}, {fy - 55, 46, 18}, {fy - 80, 34, 14}, {fy - 101, 21, 10}};
-    const double tilt = 0.72;
-    Rng rng(0x72ee5ull);
-    for (int i = 0; i < 4; ++i) {
-        const Tier& t = tiers[i];
-        const double k = i / 3.0;
+    constexpr int kTiers = 6;
+    Rng rng(0x5b7cee5ull);
+    for (int i = 0; i < kTiers; ++i) {
+        const double t = double(i) / (kTiers - 1);
+        const double base = fy - 24 - t * 92;
+        const double r = 50 * (1 - t) + 11 * t;
+        const double h = 36 * (1 - t) + 26 * t;
+        const int tips = 16 - 2 * i;
         const Rng outline(rng.Next());
-        // The tier above darkens this one down and to the right.
-        if (i > 0) {
-            BoughPath(cr, outline, fx + 6, t.y + 8, t.r * 1.02, t.tips, tilt);
-            SetColour(cr, Hex(0x0c1a12, 0.4));
-            cairo_fill(cr);
-        }
-        BoughPath(cr, outline, fx, t.y, t.r, t.tips, tilt);
-        cairo_pattern_t* g =
-            cairo_pattern_create_radial(fx - t.r * 0.35, t.y - t.r * 0.3, 2, fx, t.y, t.r * 1.05);
-        const Rgba dark = Mix(Hex(0x14301f), Hex(0x1d3f2a), k);
-        const Rgba light = Mix(Hex(0x3b6d4b), Hex(0x4e8561), k);
+        TierPath(cr, outline, fx, base, r, h, tips);
+        // Lit from the upper left: light needles on the left, deep shade to the right and
+        // under the edge.
+        cairo_pattern_t* g = cairo_pattern_create_linear(fx - r, base - h, fx + r, base + 4);
+        const Rgba light = Mix(Hex(0x3e6f4d), Hex(0x4c825c), t);
+        const Rgba dark = Mix(Hex(0x102619), Hex(0x17321f), t);
         cairo_pattern_add_color_stop_rgb(g, 0, light.r, light.g, light.b);
         cairo_pattern_add_color_stop_rgb(g, 1, dark.r, dark.g, dark.b);
         cairo_set_source(cr, g);
         cairo_fill_preserve(cr);
         cairo_pattern_destroy(g);
-        SetColour(cr, Hex(0x0b1c12, 0.7));
-        cairo_set_line_width(cr, 0.9);
+        SetColour(cr, Hex(0x0b1c12, 0.6));
+        cairo_set_line_width(cr, 0.8);
         cairo_stroke(cr);
 
         cairo_save(cr);
-        BoughPath(cr, outline, fx, t.y, t.r, t.tips, tilt);
+        TierPath(cr, outline, fx, base, r, h, tips);
         cairo_clip(cr);
-        // Needles: each branch a dark line from the middle, lit needles along its upper side.
+        // Branches fan out and droop from the stem; needles catch the light on their upper side.
         Rng needles(rng.Next());
-        const int branches = t.tips * 2;
-        for (int b = 0; b < branches; ++b) {
-            const double a = needles.Range(0, 2 * kPi);
-            const double reach = t.r * needles.Range(0.5, 0.95);
-            cairo_move_to(cr, fx + std::cos(a) * reach * 0.25,
-                          t.y + std::sin(a) * reach * 0.25 * tilt);
-            cairo_line_to(cr, fx + std::cos(a) * reach, t.y + std::sin(a) * reach * tilt);
-            SetColour(cr, Hex(0x0b1c12, 0.35));
-            cairo_set_line_width(cr, 1.1);
+        for (int b = 0; b < tips * 2; ++b) {
+            const double u = (b + needles.Range(0.2, 0.8)) / (tips * 2);
+            const double ex = fx - r + 2 * r * u;
+            const double ey = base + r * 0.14 * std::sin(kPi * u);
+            const double sx = fx + (ex - fx) * 0.15;
+            const double sy = base - h * 0.8;
+            cairo_move_to(cr, sx, sy);
+            cairo_curve_to(cr, sx + (ex - sx) * 0.5, sy, ex, ey - h * 0.3, ex, ey);
+            SetColour(cr, Hex(0x0b1c12, 0.2));
+            cairo_set_line_width(cr, 1.0);
             cairo_stroke(cr);
-            const double light_side = std::cos(a + kPi / 4) < 0 ? 0.35 : 0.12;
-            cairo_move_to(cr, fx + std::cos(a - 0.06) * reach * 0.5,
-                          t.y + std::sin(a - 0.06) * reach * 0.5 * tilt - 1);
-            cairo_line_to(cr, fx + std::cos(a - 0.04) * reach * 0.9,
-                          t.y + std::sin(a - 0.04) * reach * 0.9 * tilt - 1);
-            SetColour(cr, Hex(0x8fc59a, light_side));
-            cairo_set_line_width(cr, 0.8);
-            cairo_stroke(cr);
+            if (u < 0.6) {
+                cairo_move_to(cr, sx - 1, sy - 1);
+                cairo_curve_to(cr, sx + (ex - sx) * 0.5 - 1, sy - 1, ex - 1, ey - h * 0.3 - 1,
+                               ex - 1, ey - 2);
+                SetColour(cr, Hex(0x93c8a0, 0.22));
+                cairo_set_line_width(cr, 0.7);
+                cairo_stroke(cr);
+            }
         }
-        // Snow lies in clumps on the side toward the light, each with a blue shadow below.
+        // A shaded band under the tier above, where its boughs hang over this one.
+        if (i + 1 < kTiers) {
+            const double next = fy - 24 - double(i + 1) / (kTiers - 1) * 92;
+            EllipsePath(cr, fx + 3, next + 6, r * 0.75, 6);
+            SetColour(cr, Hex(0x06140c, 0.25));
+            cairo_fill(cr);
+        }
+        // Snow lies along the upper left of the tier, a blue shade under its lower edge.
         Rng snow(rng.Next());
-        const int clumps = 6 + t.tips / 2;
-        for (int c = 0; c < clumps; ++c) {
-            const double a = snow.Range(kPi * 0.85, kPi * 2.05);
-            const double reach = t.r * snow.Range(0.2, 0.72);
-            const double x = fx + std::cos(a) * reach;
-            const double y = t.y + std::sin(a) * reach * tilt;
-            const double size = t.r * snow.Range(0.13, 0.22);
-            EllipsePath(cr, x + size * 0.25, y + size * 0.35, size * 1.25, size * 0.8);
-            SetColour(cr, Hex(0x0b1c12, 0.3));
-            cairo_fill(cr);
-            EllipsePath(cr, x, y, size * 1.25, size * 0.8);
-            cairo_pattern_t* w =
-                cairo_pattern_create_linear(x - size, y - size, x + size, y + size);
-            cairo_pattern_add_color_stop_rgb(w, 0, 1, 1, 1);
-            cairo_pattern_add_color_stop_rgb(w, 1, 0.78, 0.85, 0.94);
-            cairo_set_source(cr, w);
-            cairo_fill(cr);
-            cairo_pattern_destroy(w);
-        }
+        auto snow_path = [&](double dy) {
+            const double x0 = fx - r * 0.92, y0 = base - 1;
+            cairo_move_to(cr, fx + r * 0.1, base - h * 0.75 + dy);
+            cairo_curve_to(cr, fx - r * 0.3, base - h * 0.6 + dy, fx - r * 0.75, base - h * 0.25,
+                           x0, y0 + dy);
+            const int lumps = 4;
+            for (int k = 1; k <= lumps; ++k) {
+                const double u = double(k) / lumps;
+                const double x = x0 + (fx + r * 0.15 - x0) * u;
+                const double y = y0 + (base - h * 0.45 - y0) * u + snow.Range(-1.5, 1.5);
+                cairo_curve_to(cr, x - r * 0.08, y + 6 + dy, x - r * 0.04, y + 5 + dy, x, y + dy);
+            }
+            cairo_close_path(cr);
+        };
+        snow_path(2.5);
+        SetColour(cr, Hex(0x2a3e55, 0.35));
+        cairo_fill(cr);
+        snow_path(0);
+        cairo_pattern_t* w = cairo_pattern_create_linear(fx - r, base - h, fx, base);
+        cairo_pattern_add_color_stop_rgb(w, 0, 1, 1, 1);
+        cairo_pattern_add_color_stop_rgb(w, 1, 0.80, 0.87, 0.95);
+        cairo_set_source(cr, w);
+        cairo_fill(cr);
+        cairo_pattern_destroy(w);
         cairo_restore(cr);
     }
-    // Snow on the leader at the very top.
-    EllipsePath(cr, fx - 1, tiers[3].y - 3, 6, 4.5);
-    cairo_pattern_t* tip =
-        cairo_pattern_create_radial(fx - 3, tiers[3].y - 5, 0.5, fx, tiers[3].y - 3, 6);
-    cairo_pattern_add_color_stop_rgb(tip, 0, 1, 1, 1);
-    cairo_pattern_add_color_stop_rgb(tip, 1, 0.8, 0.87, 0.95);
-    cairo_set_source(cr, tip);
+    // The leader at the very top, capped with snow.
+    const double top = fy - 24 - 92 - 26;
+    cairo_move_to(cr, fx - 2, top + 6);
+    cairo_line_to(cr, fx, top - 2);
+    cairo_line_to(cr, fx + 2, top + 6);
+    cairo_close_path(cr);
+    SetColour(cr, Hex(0x1d3a27));
     cairo_fill(cr);
-    cairo_pattern_destroy(tip);
+    EllipsePath(cr, fx - 0.5, top + 1, 3.5, 2.5);
+    SetColour(cr, Hex(0xf7fafd));
+    cairo_fill(cr);
 }
 
 }  // namespace
@@ -167,7 +170,7 @@ Surface Tree() {
     Surface layer(L.width, L.height);
     {
         Pen cr(layer);
-        Fir(cr, L.foot.x, L.foot.y);
+        Spruce(cr, L.foot.x, L.foot.y);
     }
     Over(img, Image::FromSurface(layer));
     return img.ToSurface();
@@ -176,14 +179,15 @@ Surface Tree() {
 Surface Stone() {
     const FeatureLayout& L = kStone;
     Image img = SoftShadow(L.width, L.height, 0.45, 3, [](cairo_t* cr) {
-        EllipsePath(cr, kStone.foot.x + 9, kStone.foot.y - 1, 27, 10, 0.1);
+        EllipsePath(cr, kStone.foot.x + 7, kStone.foot.y - 1, 20, 8, 0.1);
     });
     // A boulder of flat facets (each pixel takes the facet of its nearest seed), lit from the
     // upper left, so the faces toward the viewer fall dark; snow on the faces turned upward.
-    const double cx = L.foot.x + 1;
-    const double cy = L.foot.y - 16;
-    const double rx = 27;
-    const double ry = 22;
+    // No wider than a little more than what blocks the hunter, so he never stands in it.
+    const double cx = L.foot.x;
+    const double cy = L.foot.y - 13;
+    const double rx = 19;
+    const double ry = 18;
     struct Facet {
         double x, y;        // seed, in pixels
         double nx, ny, nz;  // the face's normal
@@ -257,7 +261,7 @@ Surface Stone() {
     Surface drift(L.width, L.height);
     {
         Pen cr(drift);
-        EllipsePath(cr, cx - 3, cy + ry - 1.5, rx * 0.95, 4.5);
+        EllipsePath(cr, cx - 1, cy + ry - 1.5, rx * 0.9, 3.5);
         SetColour(cr, Hex(0xf2f6fb));
         cairo_fill(cr);
     }
@@ -269,13 +273,16 @@ Surface Stone() {
 Surface Pipe() {
     const FeatureLayout& L = kPipe;
     Image img = SoftShadow(L.width, L.height, 0.42, 4, [](cairo_t* cr) {
-        cairo_rectangle(cr, kPipe.foot.x - 40, kPipe.foot.y - 8, 110, 22);
+        cairo_rectangle(cr, kPipe.foot.x - 32, kPipe.foot.y - 8, 80, 20);
     });
+    // A short culvert, its ends buried in drifts: drawn no wider than a little more than
+    // what blocks the hunter, so he never walks into its end.
     Surface layer(L.width, L.height);
+    Surface drifts(L.width, L.height);
+    const double left = L.foot.x - 30;
+    const double right = L.foot.x + 26;
     {
         Pen cr(layer);
-        const double left = L.foot.x - 50;
-        const double right = L.foot.x + 44;
         const double top = L.foot.y - 58;
         const double bottom = L.foot.y + 2;
         const double mid = (top + bottom) / 2;
@@ -299,7 +306,7 @@ Surface Pipe() {
         cairo_set_line_width(cr, 1.6);
         cairo_stroke(cr);
         // The closed left end curves away: the barrel's shading, a little darker.
-        EllipsePath(cr, left, mid, 9, r);
+        EllipsePath(cr, left, mid, 8, r);
         cairo_pattern_t* end = cairo_pattern_create_linear(0, top, 0, bottom);
         cairo_pattern_add_color_stop_rgb(end, 0.0, 0.26, 0.29, 0.33);
         cairo_pattern_add_color_stop_rgb(end, 0.3, 0.50, 0.53, 0.57);
@@ -308,13 +315,13 @@ Surface Pipe() {
         cairo_fill(cr);
         cairo_pattern_destroy(end);
         // The open right end: concentric rims, dark inside.
-        EllipsePath(cr, right, mid, 13, r);
+        EllipsePath(cr, right, mid, 11, r);
         SetColour(cr, Hex(0x9aa0a8));
         cairo_fill(cr);
-        EllipsePath(cr, right, mid, 10, r - 4);
+        EllipsePath(cr, right, mid, 8.5, r - 4);
         SetColour(cr, Hex(0x4a4f57));
         cairo_fill(cr);
-        EllipsePath(cr, right + 1, mid + 1, 8, r - 8);
+        EllipsePath(cr, right + 1, mid + 1, 6.5, r - 8);
         cairo_pattern_t* inside =
             cairo_pattern_create_radial(right + 1, mid + 3, 2, right + 1, mid, r - 8);
         cairo_pattern_add_color_stop_rgb(inside, 0, 0.03, 0.04, 0.05);
@@ -326,9 +333,9 @@ Surface Pipe() {
         // shade where it overhangs.
         auto snow_edge = [&](double x) { return top + 11 + 3.5 * Noise(x / 11.0, 0.5, 17); };
         auto strip = [&](double dy) {
-            cairo_move_to(cr, left - 5, top + 4 + dy);
-            cairo_curve_to(cr, left + 8, top - 8, right - 8, top - 9, right + 8, top + 4 + dy);
-            for (double x = right + 8; x >= left - 5; x -= 2)
+            cairo_move_to(cr, left - 4, top + 4 + dy);
+            cairo_curve_to(cr, left + 8, top - 8, right - 8, top - 9, right + 6, top + 4 + dy);
+            for (double x = right + 6; x >= left - 4; x -= 2)
                 cairo_line_to(cr, x, snow_edge(x) + dy);
             cairo_close_path(cr);
         };
@@ -342,21 +349,31 @@ Surface Pipe() {
         cairo_set_source(cr, s);
         cairo_fill(cr);
         cairo_pattern_destroy(s);
-        // Buried half: snow drifted up against the front.
-        cairo_move_to(cr, left - 18, bottom + 8);
-        cairo_curve_to(cr, left - 8, bottom - 10, left + 30, bottom - 18, L.foot.x, bottom - 14);
-        cairo_curve_to(cr, right - 20, bottom - 12, right + 10, bottom - 8, right + 24, bottom + 8);
-        cairo_curve_to(cr, right, bottom + 13, left, bottom + 13, left - 18, bottom + 8);
+    }
+    {
+        // Snow drifted up against the front and over both ends, soft where it meets the field.
+        Pen cr(drifts);
+        const double bottom = L.foot.y + 2;
+        cairo_move_to(cr, left - 10, bottom + 6);
+        cairo_curve_to(cr, left - 12, bottom - 26, left + 4, bottom - 30, left + 12, bottom - 14);
+        cairo_curve_to(cr, left + 30, bottom - 18, right - 22, bottom - 14, right - 6, bottom - 16);
+        cairo_curve_to(cr, right + 2, bottom - 24, right + 14, bottom - 20, right + 14, bottom + 6);
+        cairo_curve_to(cr, right, bottom + 11, left, bottom + 11, left - 10, bottom + 6);
         cairo_close_path(cr);
-        cairo_pattern_t* d = cairo_pattern_create_linear(0, bottom - 18, 0, bottom + 10);
+        cairo_pattern_t* d = cairo_pattern_create_linear(0, bottom - 30, 0, bottom + 10);
         cairo_pattern_add_color_stop_rgb(d, 0, 1.0, 1.0, 1.0);
         cairo_pattern_add_color_stop_rgb(d, 0.6, 0.93, 0.95, 0.98);
         cairo_pattern_add_color_stop_rgb(d, 1, 0.86, 0.90, 0.96);
         cairo_set_source(cr, d);
-        cairo_fill(cr);
+        cairo_fill_preserve(cr);
         cairo_pattern_destroy(d);
+        // A blue line of shade where the drift's crest turns away from the light.
+        SetColour(cr, Hex(0x9fb2cc, 0.8));
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
     }
     Over(img, Image::FromSurface(layer));
+    Over(img, BlurImage(Image::FromSurface(drifts), 1));
     return img.ToSurface();
 }
 

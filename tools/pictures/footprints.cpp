@@ -97,10 +97,11 @@ void Oval(cairo_t* cr, double x, double y, double rx, double ry, double turn = 0
 }
 
 // A long hind foot: broad toes ahead, a narrow heel behind.
-void HindFoot(cairo_t* cr, double x, double y, double turn) {
+void HindFoot(cairo_t* cr, double x, double y, double turn, double slim) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rotate(cr, turn);
+    cairo_scale(cr, slim, 1);
     cairo_move_to(cr, 0, -9.5);
     cairo_curve_to(cr, 3.6, -9.5, 4.2, -4.0, 3.4, 1.0);
     cairo_curve_to(cr, 2.8, 5.5, 2.2, 9.0, 0, 9.0);
@@ -113,10 +114,12 @@ void HindFoot(cairo_t* cr, double x, double y, double turn) {
 
 void RabbitMask(cairo_t* cr) {
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    HindFoot(cr, 18.5, 15.5, -0.12);
-    HindFoot(cr, 31.5, 15.5, 0.12);
-    Oval(cr, 22.5, 32.5, 3.0, 3.6);
-    Oval(cr, 27.5, 41.0, 3.0, 3.6);
+    // Long, narrow hind feet set wide apart ahead; the small front feet land one behind the
+    // other between them.
+    HindFoot(cr, 14.5, 15.5, -0.06, 0.8);
+    HindFoot(cr, 35.5, 15.5, 0.06, 0.8);
+    Oval(cr, 23.5, 32.0, 2.3, 2.8);
+    Oval(cr, 26.5, 41.0, 2.3, 2.8);
 }
 
 void MouseMask(cairo_t* cr) {
@@ -139,24 +142,21 @@ void MouseMask(cairo_t* cr) {
 
 void DeerMask(cairo_t* cr) {
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    // Two toes of the cloven hoof, points forward, together an upside-down heart.
+    // Two broad halves of the cloven hoof, points forward, a thin ridge of snow between them:
+    // together a large upside-down heart, much wider than any paw.
     for (double side : {-1.0, 1.0}) {
         cairo_save(cr);
         cairo_translate(cr, 25, 0);
         cairo_scale(cr, side, 1);
-        cairo_move_to(cr, 0.9, 8.5);
-        cairo_curve_to(cr, 3.5, 11.0, 8.3, 18.5, 8.9, 26.5);
-        cairo_curve_to(cr, 9.3, 32.5, 7.0, 35.6, 4.6, 35.4);
-        cairo_curve_to(cr, 2.8, 35.2, 2.0, 34.0, 2.0, 32.0);
-        cairo_curve_to(cr, 1.8, 24.0, 1.2, 15.0, 0.9, 8.5);
+        cairo_move_to(cr, 1.1, 7.0);
+        cairo_curve_to(cr, 4.0, 8.5, 12.6, 18.5, 12.6, 28.0);
+        cairo_curve_to(cr, 12.6, 36.0, 8.8, 40.6, 4.8, 40.2);
+        cairo_curve_to(cr, 2.4, 39.9, 1.2, 37.8, 1.2, 34.5);
+        cairo_curve_to(cr, 1.2, 25.0, 1.1, 15.0, 1.1, 7.0);
         cairo_close_path(cr);
         cairo_fill(cr);
         cairo_restore(cr);
     }
-    // Dewclaws behind, where the deer sinks in.
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
-    Oval(cr, 18.5, 41.0, 1.7, 1.4);
-    Oval(cr, 31.5, 41.0, 1.7, 1.4);
 }
 
 void WolfMask(cairo_t* cr) {
@@ -185,14 +185,17 @@ void WolfMask(cairo_t* cr) {
 }
 
 void SnakeMask(cairo_t* cr) {
-    // A wide, shallow trough swinging from side to side; it fades in and out at the cell's
-    // ends so that neighbouring prints run into one another.
-    for (int i = 0; i <= 200; ++i) {
-        const double y = -2 + i * 0.27;
-        const double x = 25 + 7.5 * std::sin(2 * kPi * y / 34 + 0.6);
-        const double fade = std::min(1.0, std::min(y + 2, 52 - y) / 9);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.72 * std::max(0.0, fade));
-        cairo_arc(cr, x, y, 3.5, 0, 2 * kPi);
+    // One S-curve per print, about 40 px long, tapering to nothing at both ends and clear of
+    // the cell's border, so a trail reads as a body sliding on rather than cut pieces.
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.75);
+    for (int i = 0; i <= 240; ++i) {
+        const double u = i / 240.0;
+        const double y = 45 - 40 * u;
+        const double x = 25 + 7.5 * std::sin(2 * kPi * u);
+        // Widest behind the middle, where the body pushes hardest: the print has a front.
+        const double r = 3.8 * std::pow(std::sin(kPi * std::pow(u, 0.7)), 0.6);
+        if (r < 0.2) continue;
+        cairo_arc(cr, x, y, r, 0, 2 * kPi);
         cairo_fill(cr);
     }
 }

@@ -1,3 +1,4 @@
+#include <numbers>
 #include <string>
 
 #include "animals.h"
@@ -13,6 +14,29 @@ const Beast kPrey[4] = {Beast::chicken, Beast::rabbit, Beast::mouse, Beast::deer
 const char* const kPreyName[4] = {"chicken", "rabbit", "mouse", "deer"};
 const char* const kPreyNameJa[4] = {"ニワトリ", "ウサギ", "ネズミ", "シカ"};
 const int kPreyPoints[4] = {400, 600, 700, 1000};
+
+// Where the game's five characters in HUD font 50 ("01:59", "00000") put ink, relative to the
+// point it writes them at, as measured in the game's window: x 3 to 121, y 6 to 42.
+constexpr double kInkLeft = 3, kInkRight = 121, kInkTop = 6, kInkBottom = 42;
+
+// The timer's box sits on the play field's edge: the digits reach down to within three
+// pixels of the field, so the box has no bottom border and the field's dark edge is its
+// floor; three pixels of dark above the digits too, and eight at each side.
+void TimerBox(cairo_t* cr) {
+    const double left = kTimerText.x + kInkLeft - 8.75, right = kTimerText.x + kInkRight + 8.75;
+    const double top = kTimerText.y + kInkTop - 3.75, floor = kFieldTop;
+    const double r = 7;
+    cairo_new_path(cr);
+    cairo_move_to(cr, left, floor);
+    cairo_arc(cr, left + r, top + r, r, std::numbers::pi, 1.5 * std::numbers::pi);
+    cairo_arc(cr, right - r, top + r, r, 1.5 * std::numbers::pi, 2 * std::numbers::pi);
+    cairo_line_to(cr, right, floor);
+    SetColour(cr, Hex(0x070c18));
+    cairo_fill_preserve(cr);
+    SetColour(cr, Hex(0x5d7398, 0.9));
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
 
 }  // namespace
 
@@ -31,9 +55,8 @@ Surface Frame() {
     SetColour(cr, Hex(0x2a3c5e));
     cairo_fill(cr);
 
-    // Timer: a dark badge under the game's yellow digits, over the border so the digits'
-    // feet stay on dark ground; the label beside it.
-    DarkPanel(cr, kTimerText.x - 12, 14, 152, 55);
+    // Timer: a dark badge under the game's yellow digits; the label beside it.
+    TimerBox(cr);
     Bilingual(cr, kTimerText.x + 150, 38, "TIME", "", 15, kFrost);
     UseFont(cr, Font::mincho, 14);
     SetColour(cr, Hex(0xa9bbd6));
@@ -83,9 +106,11 @@ Surface Frame() {
     SetColour(cr, Hex(0x4d5f80));
     Text(cr, 676, 484, "触れると1秒動けない", Align::centre);
 
-    // Score: dark badge for the game's gold digits.
-    Bilingual(cr, kScoreText.x - 8, 512, "SCORE", "スコア", 13, kFrost);
-    DarkPanel(cr, kScoreText.x - 12, kScoreText.y - 6, 190, 60);
+    // Score: dark badge for the game's gold digits, centred on them.
+    const double score_left = kScoreText.x + kInkLeft - 14.75;
+    Bilingual(cr, score_left + 4, 512, "SCORE", "スコア", 13, kFrost);
+    DarkPanel(cr, score_left, kScoreText.y + kInkTop - 10.75, kInkRight - kInkLeft + 29.5,
+              kInkBottom - kInkTop + 21.5);
 
     // Keys along the bottom edge, under the play field.
     Bilingual(cr, kFieldLeft, 590, "WASD / arrows: walk", "移動", 12, Hex(0xa9bbd6));
@@ -109,30 +134,27 @@ Surface ResultScreen() {
     SetColour(cr, Hex(0xa9bbd6));
     Text(cr, 400, 98, "結果", Align::centre);
 
-    // Catches: each animal above the place where the game writes its count.
-    LightPanel(cr, 130, 112, 630, 166);
+    // Catches: each animal centred over the count the game writes under it ("x3": its ink
+    // runs from 1 to 48 pixels right of where it is written, in result font 50).
+    LightPanel(cr, 120, 112, 660, 166);
     for (int i = 0; i < 4; ++i) {
-        const double x = kResultCounterX[i];
-        DrawBeast(cr, kPrey[i], x + 38, 177, 58);
-        Bilingual(cr, x + 38, 134, kPreyName[i], kPreyNameJa[i], 12, kInkBlue, Align::centre);
+        const double x = kResultCounterX[i] + 25;
+        DrawBeast(cr, kPrey[i], x, 177, 58);
+        Bilingual(cr, x, 134, kPreyName[i], kPreyNameJa[i], 12, kInkBlue, Align::centre);
     }
 
-    // A strip of snow between the catches and the scores, the hunter's trail across it.
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, 292, kScreenWidth, 74);
-    cairo_clip(cr);
-    cairo_push_group(cr);
-    PaintImage(cr, SnowField(kScreenWidth, 74, 5), 0, 292);
-    Trail(cr, Track::player, 3, 40, 329, 53, 0, 14, 0.1);
-    cairo_pop_group_to_source(cr);
-    cairo_pattern_t* fade = cairo_pattern_create_linear(0, 292, 0, 366);
-    cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 0);
-    cairo_pattern_add_color_stop_rgba(fade, 0.25, 0, 0, 0, 0.9);
-    cairo_pattern_add_color_stop_rgba(fade, 0.75, 0, 0, 0, 0.9);
-    cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0);
-    cairo_mask(cr, fade);
-    cairo_pattern_destroy(fade);
-    cairo_restore(cr);
+    // A strip of snow between the catches and the scores: the hunter's trail following a
+    // deer's, crisp at 1:1 like the game's own prints.
+    const double band_top = 298, band_height = 62;
+    PaintImage(cr, SnowField(kScreenWidth, static_cast<int>(band_height), 5), 0, band_top);
+    const double mid = band_top + band_height / 2;
+    Trail(cr, Track::player, 3, 60, mid, 56, 0, 8, 0.3);
+    Trail(cr, Track::deer, 3, 540, mid, 62, 0, 4, 0.8);
+    for (double y : {band_top, band_top + band_height}) {
+        cairo_rectangle(cr, 0, y - 1, kScreenWidth, 2);
+        SetColour(cr, kPanelLine);
+        cairo_fill(cr);
+    }
 
     // Best score on the left, score on the right, each on a dark ground for the gold digits.
     DarkPanel(cr, kResultBestText.x - 18, 408, 232, 124);

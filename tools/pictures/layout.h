@@ -24,7 +24,7 @@ constexpr FeatureLayout kTree{160, 176, {65, 145}, 25};
 constexpr FeatureLayout kStone{80, 88, {34, 71}, 16};
 constexpr FeatureLayout kPipe{190, 140, {92, 112}, 32.5};
 
-constexpr int kUnsnowSize = 256;
+constexpr int kUnsnowSize = 512;  // stretched to 20..620 pixels by the game
 constexpr int kGamebackSize = 500;
 constexpr int kMapSize = 100;
 constexpr double kWorldPerMapPixel = 40;

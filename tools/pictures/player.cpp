@@ -11,11 +11,12 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 const Rgba kOutline = Hex(0x2a1c1a);
-const Rgba kCoat = Hex(0xb03a2e);
-const Rgba kCoatShade = Hex(0x7a2620);
-const Rgba kCoatLight = Hex(0xd45a44);
-const Rgba kFur = Hex(0xf1e8d8);
-const Rgba kFurShade = Hex(0xc9b9a0);
+// A hunter's loden parka with a grey fur ruff: winter clothes, not a costume.
+const Rgba kCoat = Hex(0x4f6b43);
+const Rgba kCoatShade = Hex(0x2f452c);
+const Rgba kCoatLight = Hex(0x718f5f);
+const Rgba kFur = Hex(0xd9d2c4);
+const Rgba kFurShade = Hex(0x9d9282);
 const Rgba kSkin = Hex(0xf2c9a2);
 const Rgba kBoot = Hex(0x4a3124);
 const Rgba kWood = Hex(0x8a5a2b);
@@ -66,8 +67,10 @@ void FurRing(cairo_t* cr, double x, double y, double rx, double ry, double from,
 }
 
 void Shadow(cairo_t* cr) {
+    // Dark and nearly neutral, so it only darkens what is under it: blue-grey on snow, deeper
+    // brown on soil.
     EllipsePath(cr, 1, 0, 15, 5);
-    SetColour(cr, Hex(0x4f6486, 0.35));
+    SetColour(cr, Hex(0x141c30, 0.27));
     cairo_fill(cr);
 }
 
@@ -204,7 +207,7 @@ void HoodBack(cairo_t* cr) {
     // The hood's seam and its point.
     cairo_move_to(cr, 0, -51);
     cairo_curve_to(cr, 1, -44, 1, -36, 0, -30);
-    SetColour(cr, Hex(0x5c1d18, 0.8));
+    SetColour(cr, Hex(0x22331f, 0.8));
     cairo_set_line_width(cr, 1.0);
     cairo_stroke(cr);
 }

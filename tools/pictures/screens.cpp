@@ -72,9 +72,9 @@ Surface TitleScreen() {
 
     // The keys.
     LightPanel(cr, 230, 470, 400, 116);
-    Bilingual(cr, 430, 502, "Z / X / Enter : start", "スタート", 20, kInkBlue, Align::centre);
-    Bilingual(cr, 430, 535, "H : how to play", "遊び方", 18, kInkBlue, Align::centre);
-    Bilingual(cr, 430, 566, "Esc : quit", "終了", 16, Hex(0x4d5f80), Align::centre);
+    Bilingual(cr, 430, 502, "Z / X / Enter: start", "スタート", 20, kInkBlue, Align::centre);
+    Bilingual(cr, 430, 535, "H: how to play", "遊び方", 18, kInkBlue, Align::centre);
+    Bilingual(cr, 430, 566, "Esc: quit", "終了", 16, Hex(0x4d5f80), Align::centre);
     return screen;
 }
 
@@ -138,29 +138,31 @@ Surface HowToPlay() {
     for (int i = 0; i < 2; ++i) {
         const double x = 36 + i * 250;
         PrintTile(cr, enemies[i].track, x, 416, 90);
-        DrawBeast(cr, enemies[i].beast, x + 140, 446, 54);
+        // Clear of the tile's frame: the widest label starts well right of it.
+        DrawBeast(cr, enemies[i].beast, x + 152, 446, 54);
         UseFont(cr, Font::sans_bold, 15);
         SetColour(cr, Hex(0xa3271f));
-        Text(cr, x + 140, 488, enemies[i].name, Align::centre);
+        Text(cr, x + 152, 488, enemies[i].name, Align::centre);
         UseFont(cr, Font::mincho, 13);
         SetColour(cr, kInkBlue);
-        Text(cr, x + 140, 505, enemies[i].points, Align::centre);
+        Text(cr, x + 152, 505, enemies[i].points, Align::centre);
     }
     UseFont(cr, Font::sans, 13);
     SetColour(cr, kInkBlue);
     const double nx = 560;
-    Text(cr, nx, 436, "A touch costs points and");
-    Text(cr, nx, 453, "stuns you for 1 second;");
-    Text(cr, nx, 470, "then every animal starts over.");
+    Text(cr, nx, 432, "A touch costs points and");
+    Text(cr, nx, 448, "stuns you for 1 second;");
+    Text(cr, nx, 464, "then you and every animal");
+    Text(cr, nx, 480, "start over.");
     UseFont(cr, Font::mincho, 13);
-    Text(cr, nx, 492, "触れると減点、1秒動けない");
+    Text(cr, nx, 500, "触れると減点、1秒動けない");
 
     // Time and soil.
     LightPanel(cr, 20, 526, 760, 44);
     PaintSurface(cr, Unsnow(), 32, 530, 36.0 / kUnsnowSize);
     Bilingual(cr, 80, 553, "120 seconds a game.  Trails break on bare soil.",
               "制限時間120秒・土の上に足あとは残らない", 14, kInkBlue);
-    Bilingual(cr, 400, 591, "Z / Enter : back", "もどる", 15, Hex(0xa9bbd6), Align::centre);
+    Bilingual(cr, 400, 591, "Z / Enter: back", "もどる", 15, Hex(0xa9bbd6), Align::centre);
     return screen;
 }
 

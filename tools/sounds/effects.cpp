@@ -1,6 +1,8 @@
 // Interface sounds in the manner of sfxr: one oscillator, an attack-sustain-decay envelope with
-// punch, a pitch slide, one arpeggio jump, and one-pole filters. The catch adds a sine chime.
+// punch, a pitch slide, one arpeggio jump, and one-pole filters. The catch is a chime of the
+// music's bells instead, so that it belongs to the score.
 #include "clips.h"
+#include "voices.h"
 
 namespace sounds {
 
@@ -60,35 +62,23 @@ Mono render(const Sfx& s, Rng& rng) {
     return out;
 }
 
-// Bell-like partials (ratios of a struck bar) that ring on after the coin blip.
-void addChime(Mono& into, float hz, float start, float gain) {
-    static constexpr float kRatios[] = {1.0f, 2.0f, 3.01f, 4.17f};
-    static constexpr float kGains[] = {1.0f, 0.5f, 0.22f, 0.12f};
-    static constexpr float kDecays[] = {0.45f, 0.3f, 0.18f, 0.12f};
-    std::size_t begin = samplesFor(start);
-    for (std::size_t i = begin; i < into.size(); ++i) {
-        float t = float(i - begin) / kRate;
-        float attack = std::min(t / 0.003f, 1.0f);
-        float v = 0.0f;
-        for (int k = 0; k < 4; ++k)
-            v += kGains[k] * std::exp(-t / kDecays[k]) * std::sin(kTwoPi * hz * kRatios[k] * t);
-        into[i] += gain * attack * v;
-    }
-}
-
-Mono catchSound(Rng& rng) {
-    // B5 then E6 a fourth above, like a coin; the chime on E6 makes it shine.
-    Sfx coin{Wave::square, 0.25f, 987.77f, 0,    0.075f, 1.3348f,
-             0.002f,       0.07f, 0.5f,    0.3f, 5000,   200};
-    Mono out = render(coin, rng);
-    out.resize(samplesFor(0.6), 0.0f);
-    addChime(out, 1318.5f, 0.075f, 0.55f);
+// Two struck bells a fourth apart, E6 then A6, in the music's A minor pentatonic; a quiet
+// octave above the second one gives the chime its shine.
+Mono catchSound() {
+    Stereo bus(samplesFor(0.8));
+    const BellTone bright{3.5f, 2.5f, 0.22f, 9000.0f};
+    addBell(bus, {0.0, 0.1f, 88.0f, 0.8f, 0.0f}, bright);
+    addBell(bus, {0.085, 0.1f, 93.0f, 1.0f, 0.0f}, bright);
+    addBell(bus, {0.085, 0.1f, 105.0f, 0.25f, 0.0f}, {1.0f, 1.0f, 0.15f, 12000.0f});
+    Mono out(bus.frames());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = 0.5f * (bus.left[i] + bus.right[i]);
+    fadeEdges(out, 0.0f, 0.25f);
     return out;
 }
 
 Mono missSound(Rng& rng) {
-    // A saw that falls more than an octave, roughed up by a short noise burst.
-    Sfx fall{Wave::saw, 0, 262.0f, -2.6f, 1.0f, 1.0f, 0.004f, 0.12f, 0.3f, 0.36f, 1800, 60};
+    // A low saw that falls from A3 more than an octave, roughed up by a short noise burst.
+    Sfx fall{Wave::saw, 0, 220.0f, -2.2f, 1.0f, 1.0f, 0.004f, 0.12f, 0.3f, 0.36f, 1800, 60};
     Sfx grit{Wave::noise, 0, 0, 0, 1.0f, 1.0f, 0.002f, 0.03f, 0.0f, 0.12f, 1200, 100};
     Mono out = render(fall, rng);
     Mono noise = render(grit, rng);
@@ -106,7 +96,7 @@ std::vector<MonoClip> effectClips() {
     Sfx cancel{Wave::square, 0.5f,  587.33f, -1.2f,  0.05f, 0.8409f,
                0.002f,       0.05f, 0.1f,    0.085f, 4000,  200};
     std::vector<MonoClip> clips;
-    clips.push_back({"sound/catch.wav", catchSound(rng)});
+    clips.push_back({"sound/catch.wav", catchSound()});
     clips.push_back({"sound/miss.wav", missSound(rng)});
     clips.push_back({"sound/decision.wav", render(decision, rng)});
     clips.push_back({"sound/cancell.wav", render(cancel, rng)});

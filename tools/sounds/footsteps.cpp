@@ -1,6 +1,6 @@
 // Footsteps after Farnell's procedural model: a step is a heel, a roll and a ball phase; snow is
-// granular noise from ratios of low-passed noises, soil is a falling sine thump over a rumble.
-// The game plays a class's step only when that step is not already playing, so each file's
+// granular noise from ratios of low-passed noises, soil is a falling sine thump with a short burst
+// of grit. The game plays a class's step only when that step is not already playing, so each file's
 // length is also the walking rhythm of its class.
 #include <algorithm>
 
@@ -11,17 +11,18 @@ namespace sounds {
 namespace {
 
 struct Step {
-    float length;             // seconds
+    float length;             // seconds: the whole file, and so the walking rhythm
+    float active;             // part of it the foot presses; the rest is near-silence
     float heel, roll, ball;   // weights of the three phases
     float bandLow, bandSpan;  // crunch band-pass centre: bandLow + bandSpan * envelope
     float highPass;           // Hz, removes the crunch's body
     float lowPass;            // Hz, takes the hiss off the crunch's top
-    float thumpHz;            // lowest pitch of the soil thump (also under a heavy snow step)
-    float snowThump;          // how much thump a snow step carries, against the crunch
-    float crackles;           // how much the crackle of breaking crystals adds to the crunch
-    float crackleRate;        // crackles per second at full pressure
-    float crackleHz;          // their typical pitch
-    float rumbleHz;           // low-pass of the soil rumble
+    float thumpHz;      // where the soil thump's pitch falls to (also under a heavy snow step)
+    float snowThump;    // how much thump a snow step carries, against the crunch
+    float crackles;     // how much the crackle of breaking crystals adds to the crunch
+    float crackleRate;  // crackles per second at full pressure
+    float crackleHz;    // their typical pitch
+    float gritHz;       // centre of the soil step's short grit burst
 };
 
 // Each phase rises and falls as x (1 - x)^2 (1 + x), scaled to peak at 1.
@@ -30,7 +31,9 @@ float phaseShape(float x) {
     return 4.96f * x * (1.0f - x) * (1.0f - x) * (1.0f + x);
 }
 
+// u runs over the whole file; the foot's three phases fill its first `active` part.
 float stepEnvelope(const Step& s, float u) {
+    u /= s.active;
     return s.heel * phaseShape(u * 3.0f) + s.roll * phaseShape((u - 0.125f) / 0.75f) +
            s.ball * phaseShape((u - 2.0f / 3.0f) * 3.0f);
 }
@@ -41,21 +44,31 @@ float safeRatio(float num, float den) {
     return num / std::copysign(std::max(std::abs(den), 1e-4f), den);
 }
 
-Mono thump(const Step& s, float gain) {
-    Mono out(samplesFor(s.length));
+// A foot landing on bare ground: a sine whose pitch falls from twice `hz` to `hz` within a
+// few hundredths of a second, dying away, with a little saturation for small speakers.
+void addThump(Mono& into, std::size_t at, float hz, float decay, float gain) {
     float phase = 0.0f;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        float env = std::min(stepEnvelope(s, float(i) / float(out.size())), 1.0f);
-        float e4 = env * env * env * env;
-        phase += kTwoPi * (s.thumpHz + 500.0f * e4) / kRate;
+    for (std::size_t i = at; i < into.size(); ++i) {
+        float t = float(i - at) / kRate;
+        float pitch = hz * (1.0f + std::exp(-t / 0.025f));
+        phase += kTwoPi * pitch / kRate;
         if (phase > kTwoPi) phase -= kTwoPi;
-        // A little saturation gives the thump harmonics that small speakers can play.
-        out[i] = gain * std::tanh(1.8f * std::sin(phase)) * e4;
+        float amp = std::min(t / 0.002f, 1.0f) * std::exp(-t / decay);
+        into[i] += gain * amp * std::tanh(1.5f * std::sin(phase));
     }
-    return out;
 }
 
-// The crunch's texture: ratios of low-passed noises spike wherever a denominator nears zero.
+// Grit scattered by the same foot: a short burst of band-passed noise.
+void addGrit(Mono& into, std::size_t at, float hz, float gain, Rng& rng) {
+    Biquad band;
+    band.bandpass(hz, 0.8f);
+    for (std::size_t i = at; i < into.size(); ++i) {
+        float t = float(i - at) / kRate;
+        float amp = std::min(t / 0.001f, 1.0f) * std::exp(-t / 0.012f);
+        into[i] += gain * amp * band(rng.bipolar());
+    }
+}
+
 Mono crunch(const Step& s, Rng& rng) {
     Mono out(samplesFor(s.length));
     OnePole lp110(110), lp900(900), lp50(50), lp70(70), lp10(10), hp(s.highPass);
@@ -98,25 +111,45 @@ void addAtRms(Mono& into, const Mono& x, float rms) {
     for (std::size_t i = 0; i < into.size(); ++i) into[i] += gain * x[i];
 }
 
+// Where the heel and the ball land, in samples.
+std::size_t heelAt() {
+    return 0;
+}
+std::size_t ballAt(const Step& s) {
+    return samplesFor(s.length * s.active * 2.0f / 3.0f);
+}
+
 Mono snowStep(const Step& s, Rng& rng) {
     Mono out(samplesFor(s.length), 0.0f);
     addAtRms(out, crunch(s, rng), 1.0f);
     addAtRms(out, crackle(s, rng), s.crackles);
-    if (s.snowThump > 0.0f) addAtRms(out, thump(s, 1.0f), s.snowThump);
+    if (s.snowThump > 0.0f) {
+        Mono thud(out.size(), 0.0f);
+        addThump(thud, heelAt(), s.thumpHz, 0.06f, s.heel);
+        addThump(thud, ballAt(s), s.thumpHz, 0.05f, s.ball);
+        addAtRms(out, thud, s.snowThump);
+    }
+    // The snow settles after the foot: a faint tail instead of a hard stop.
+    OnePole soft(3000.0f);
+    std::size_t end = samplesFor(s.length * s.active);
+    for (std::size_t i = end; i < out.size(); ++i)
+        out[i] += 0.03f * std::exp(-float(i - end) / (0.03f * kRate)) * soft.lp(rng.bipolar());
     return out;
 }
 
 Mono soilStep(const Step& s, Rng& rng) {
-    Mono out = thump(s, 0.5f);
-    OnePole rumble1(s.rumbleHz), rumble2(s.rumbleHz);
-    Biquad crumble;
-    crumble.bandpass(3.0f * s.rumbleHz, 1.2f);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        float env = std::min(stepEnvelope(s, float(i) / float(out.size())), 1.0f);
-        float n = rng.bipolar();
-        float rumble = rumble2.lp(rumble1.lp(n)) * 6.0f;
-        out[i] += (rumble * env * env + 0.25f * crumble(n) * env * env * env) * 0.5f;
-    }
+    Mono out(samplesFor(s.length), 0.0f);
+    float decay = std::min(0.08f, 0.22f * s.length * s.active);
+    addThump(out, heelAt(), s.thumpHz, decay, s.heel);
+    addThump(out, ballAt(s), s.thumpHz * 1.1f, decay * 0.8f, s.ball * 0.8f);
+    addGrit(out, heelAt(), s.gritHz, 0.35f * s.heel, rng);
+    addGrit(out, ballAt(s), s.gritHz * 1.2f, 0.3f * s.ball, rng);
+    OnePole dc(25.0f);  // a thump's first swing is its largest: keep it centred
+    for (float& v : out) v = dc.hp(v);
+    // The foot is still: what rings on after it dies quickly.
+    std::size_t end = samplesFor(s.length * s.active);
+    for (std::size_t i = end; i < out.size(); ++i)
+        out[i] *= std::exp(-float(i - end) / (0.012f * kRate));
     return out;
 }
 
@@ -133,22 +166,22 @@ struct Walker {
     float gapSeconds;  // silence between them
 };
 
-// The roll carries the weight from heel to ball, so a step is one crunch, not two.
-// Boot: long heel-to-ball roll. Small paws are brighter and quicker, the deer carries its
-// weight in a low thump, the wolf places two soft padded feet.
-// Columns as in Step: length, heel, roll, ball | crunch band low, span | high-pass, low-pass |
-// thump Hz, thump on snow | crackles, crackles per second, crackle Hz | rumble Hz.
+// The roll carries the weight from heel to ball. Boot: a firm heel, a lighter ball, then
+// silence until the next step, four steps a second like the prints. Small paws are brighter
+// and quicker, the deer carries its weight in a low thump, the wolf places two soft padded feet.
+// Columns as in Step: length, active, heel, roll, ball | crunch band low, span | high-pass,
+// low-pass | thump Hz, thump on snow | crackles, crackles per second, crackle Hz | grit Hz.
 // clang-format off
-constexpr Step kBoot     {0.42f, 1.0f, 0.9f,  0.55f,  600, 2600,   300,  6000,   55, 0.0f,
-                          0.8f, 300, 2500,   180};
-constexpr Step kPaw      {0.20f, 0.9f, 0.7f,  0.5f,   800, 3200,   400,  7000,   75, 0.0f,
-                          0.8f, 350, 3000,   220};
-constexpr Step kSmallPaw {0.10f, 0.9f, 0.5f,  0.5f,  1500, 5000,   900, 10000,  120, 0.0f,
-                          0.7f, 600, 4500,   320};
-constexpr Step kHoof     {0.35f, 1.0f, 0.8f,  0.6f,   500, 2200,   250,  5000,   70, 0.6f,
-                          0.7f, 250, 2000,   160};
-constexpr Step kWolfPad  {0.12f, 0.8f, 0.6f,  0.4f,   500, 2000,   300,  4500,   60, 0.0f,
-                          0.4f, 150, 2200,   180};
+constexpr Step kBoot     {0.24f, 0.65f, 1.0f, 0.3f,  0.8f,   600, 2600,   300,  6000,   60, 0.0f,
+                          0.8f, 300, 2500,   900};
+constexpr Step kPaw      {0.20f, 1.0f,  0.9f, 0.7f,  0.5f,   800, 3200,   400,  7000,   65, 0.0f,
+                          0.8f, 350, 3000,  1100};
+constexpr Step kSmallPaw {0.10f, 1.0f,  0.9f, 0.5f,  0.5f,  1500, 5000,   900, 10000,   80, 0.0f,
+                          0.7f, 600, 4500,  1500};
+constexpr Step kHoof     {0.35f, 1.0f,  1.0f, 0.8f,  0.6f,   500, 2200,   250,  5000,   50, 0.6f,
+                          0.7f, 250, 2000,   800};
+constexpr Step kWolfPad  {0.12f, 1.0f,  0.8f, 0.6f,  0.4f,   500, 2000,   300,  4500,   60, 0.0f,
+                          0.4f, 150, 2200,   900};
 // clang-format on
 
 const Walker kWalkers[] = {

@@ -18,9 +18,15 @@ namespace {
 
 using namespace sounds;
 
-// Footsteps sit a little under the interface sounds; the music sits well under both.
-constexpr float kInterfaceLoudnessDb = -14.0f;
-constexpr float kFootstepLoudnessDb = -16.0f;
+// Loudness (A-weighted, loudest 50 ms) and peak ceilings. Many steps overlap with the music
+// all game long, so they keep wide headroom; the player's own step leads, the animals' sit
+// a little under it, the wolf's between. Interface sounds share one level above the steps.
+constexpr float kInterfaceLoudnessDb = -16.0f;
+constexpr float kInterfaceCeilingDb = -6.0f;
+constexpr float kPlayerStepDb = -22.0f;
+constexpr float kWolfStepDb = -23.5f;
+constexpr float kAnimalStepDb = -24.5f;
+constexpr float kStepCeilingDb = -9.0f;
 
 // Wall time and this process's processor time: on a busy machine only the second says what
 // the generator itself costs.
@@ -43,9 +49,18 @@ private:
     std::clock_t cpu_ = std::clock();
 };
 
-void writeEffects(const std::string& dir, std::vector<MonoClip> clips, float loudnessDb) {
+float stepLoudnessDb(const std::string& path) {
+    if (path.find("_player_") != std::string::npos) return kPlayerStepDb;
+    if (path.find("_enemy_") != std::string::npos) return kWolfStepDb;
+    return kAnimalStepDb;
+}
+
+void writeEffects(const std::string& dir, std::vector<MonoClip> clips, bool steps) {
     for (MonoClip& clip : clips) {
-        levelEffect(clip.samples, loudnessDb);
+        if (steps)
+            levelEffect(clip.samples, stepLoudnessDb(clip.path), kStepCeilingDb);
+        else
+            levelEffect(clip.samples, kInterfaceLoudnessDb, kInterfaceCeilingDb);
         writeWav(dir + "/" + clip.path, clip.samples);
     }
 }
@@ -64,11 +79,11 @@ int main(int argc, char** argv) {
     std::string dir = argv[1];
     try {
         Stopwatch total, group;
-        writeEffects(dir, footstepClips(), kFootstepLoudnessDb);
+        writeEffects(dir, footstepClips(), true);
         std::printf("sounds: footsteps %s\n", group.lap().c_str());
-        writeEffects(dir, effectClips(), kInterfaceLoudnessDb);
+        writeEffects(dir, effectClips(), false);
         StereoClip fanfare = fanfareClip();
-        levelStereo(fanfare.samples, kInterfaceLoudnessDb);
+        levelStereo(fanfare.samples, kInterfaceLoudnessDb, kInterfaceCeilingDb);
         writeMp3(dir + "/" + fanfare.path, fanfare.samples, 160);
         std::printf("sounds: effects and fanfare %s\n", group.lap().c_str());
         int serial = 0x46524f53;  // fixed, so that every build writes the same Ogg bytes

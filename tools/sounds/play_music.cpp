@@ -1,5 +1,6 @@
 // Play music: 40 bars at 80 BPM (120 s) and a last ring, A minor pentatonic. Plays under the
-// footsteps, so it stays sparse, low and soft: pad, a low harp figure, a few mid bells.
+// footsteps, so it stays sparse and soft: pad, a low harp figure, bells and a high airy pad
+// that carry it above the footsteps' thuds without reaching their crunch.
 #include "score.h"
 
 namespace sounds {
@@ -18,8 +19,8 @@ const Chord kChords[4] = {
     {{40, 47, 55, 62}, 28},
 };
 
-// A minor pentatonic around the middle of the keyboard.
-const float kScale[] = {57, 60, 62, 64, 67, 69, 72};
+// A minor pentatonic, an octave above the middle of the keyboard: bells that can be heard.
+const float kScale[] = {69, 72, 74, 76, 79, 81, 84};
 constexpr int kScaleSize = 7;
 
 // A short phrase by a random walk on the scale; rests are as likely as notes.
@@ -42,10 +43,12 @@ Piece playPiece() {
         .voice = Voice::pad, .level = 0.3f, .echo = 0.0f, .pad = {4, 6.0f, 3.0f, 3.0f, 700.0f}};
     Track harp{.voice = Voice::pluck, .level = 0.4f, .echo = 0.25f, .pluck = {0.25f, 1.6f}};
     Track bells{
-        .voice = Voice::bell, .level = 0.45f, .echo = 0.5f, .bell = {3.5f, 1.4f, 1.6f, 3000.0f}};
+        .voice = Voice::bell, .level = 0.55f, .echo = 0.5f, .bell = {3.5f, 1.4f, 1.6f, 3000.0f}};
     Track deep{
         .voice = Voice::bell, .level = 0.3f, .echo = 0.2f, .bell = {1.4f, 2.5f, 3.0f, 1500.0f}};
     Track bass{.voice = Voice::bass, .level = 0.35f, .echo = 0.0f};
+    Track air{
+        .voice = Voice::pad, .level = 0.25f, .echo = 0.0f, .pad = {3, 7.0f, 4.0f, 3.0f, 3200.0f}};
 
     Rng rng(0x5e0f1e1d);
     for (int bar = 0; bar < kBars; bar += 2) {
@@ -56,6 +59,12 @@ Piece playPiece() {
         double hold = last ? 8.0 + (kTail - pad.pad.release) / kTempo.beats(1.0) : 8.0;
         float padVelocity = bar < 2 ? 0.5f : 0.7f;
         addChord(pad, kTempo, chord, beat, hold, padVelocity);
+        // The high pad joins after the opening and leaves before the end.
+        if (bar >= 4 && bar < 36) {
+            Chord high = chord;
+            for (float& note : high.voicing) note += 24;
+            addChord(air, kTempo, high, beat, hold, 0.6f);
+        }
         if (bar >= 4)
             bass.notes.push_back(
                 {kTempo.beats(beat), float(kTempo.beats(7.0)), chord.root + 12, 0.7f, 0.0f});
@@ -77,7 +86,8 @@ Piece playPiece() {
                 {kTempo.beats(b + 3), float(kTempo.beats(1)), figure[2], 0.45f, -0.1f});
         }
         // Bells speak in the middle section and answer briefly near the end.
-        if ((bar >= 16 && bar < 28) || (bar >= 30 && bar < 34 && bar % 4 == 2))
+        if ((bar >= 4 && bar < 12 && bar % 4 == 0) || (bar >= 16 && bar < 28) ||
+            (bar >= 30 && bar < 34 && bar % 4 == 2))
             addPhrase(bells, rng, beat, 8);
     }
     // The harp's last word is the tonic, so the ending settles.
@@ -90,10 +100,10 @@ Piece playPiece() {
                 .reverbRoom = 0.8f,
                 .reverbDamp = 0.45f,
                 .reverbWet = 0.3f,
-                .lowPass = 2500.0f,
-                .loudnessDb = -27.5f};
-    piece.tracks = {std::move(pad), std::move(bass), std::move(harp), std::move(deep),
-                    std::move(bells)};
+                .lowPass = 6000.0f,
+                .loudnessDb = -26.0f};
+    piece.tracks = {std::move(pad),  std::move(bass),  std::move(harp),
+                    std::move(deep), std::move(bells), std::move(air)};
     return piece;
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/assets/archive.h"
+#include "platform/assets/data_dirs.h"
 
 namespace {
 std::unique_ptr<AssetSource> g_source;
@@ -54,20 +55,8 @@ std::string ExecutableDirectory() {
 
 std::unique_ptr<AssetSource> MakeDefaultAssetSource(const std::string& extension,
                                                     const std::string& key) {
-    // Beside the executable, not in the working directory: the game starts from anywhere.
-    const std::filesystem::path dir = ExecutableDirectory();
-    std::vector<std::string> archives;
-    std::error_code ec;
-    if (!extension.empty()) {
-        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end;
-             it.increment(ec)) {
-            std::error_code type_ec;
-            if (it->path().extension() == "." + extension && it->is_regular_file(type_ec))
-                archives.push_back(it->path().string());
-        }
-    }
-    if (archives.empty()) return MakeFolderAssetSource((dir / "assets").string());
-    // Directory order is arbitrary; name order makes the choice between duplicates stable.
-    std::sort(archives.begin(), archives.end());
-    return MakeArchiveAssetSource(archives, key);
+    // Not the working directory: the game starts from anywhere.
+    const DataFound found = FindData(extension);
+    if (found.archives.empty()) return MakeFolderAssetSource(found.assets_folder);
+    return MakeArchiveAssetSource(found.archives, key);
 }

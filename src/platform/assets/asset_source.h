@@ -22,8 +22,8 @@ bool HasAssetSource();
 
 // Plain files under `root`.
 std::unique_ptr<AssetSource> MakeFolderAssetSource(const std::string& root);
-// What KitInit installs: the packed archives "*.<extension>" beside the executable when there
-// are any, else the folder "assets" beside it.
+// What KitInit installs: the packed archives "*.<extension>", else the folder "assets", in the
+// first data folder that has either (data_dirs.h).
 std::unique_ptr<AssetSource> MakeDefaultAssetSource(const std::string& extension,
                                                     const std::string& key);
 // The folder the running executable lives in.

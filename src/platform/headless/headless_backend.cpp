@@ -152,7 +152,10 @@ public:
             if (s.frames >= k.first && s.frames <= k.last) table[k.code] = 1;
         if (s.key_provider) s.key_provider(table);
     }
-    void ShowMessageBox(void*, const std::string&, const std::string&) override {}
+    // No one to click a box: the error is said where a headless run's output goes.
+    void ShowMessageBox(void*, const std::string& text, const std::string& caption) override {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
     void OpenUrl(const std::string&) override {}
 
     // Paused sounds keep the part they had left to play.

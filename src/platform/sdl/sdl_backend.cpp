@@ -8,16 +8,34 @@
 #include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_frame_stats.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_hold.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_pacing.h"
+#include "platform/sdl/sdl_renderer_choice.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/sdl_window_mode.h"
 #include "platform/sdl_audio/sdl_audio.h"
+#include "platform/trace.h"
+
+// The trace's own recorder (trace.cpp).
+bool TraceActive(const char* name);
+void TraceRecord(KitCall call);
 
 namespace {
+
+// Which renderer draws, as the first line of an SDL run's trace.
+void TraceRenderer(const std::string& description) {
+    if (!TraceActive("Renderer")) return;
+    KitCall call;
+    call.name = "Renderer";
+    call.args = "\"" + description + "\"";
+    call.target = "back";
+    TraceRecord(std::move(call));
+}
 
 class SdlBackend;
 SdlBackend* g_live = nullptr;  // the backend between Init and End, for the probes
@@ -29,31 +47,39 @@ public:
     int Init(const KitSettings& settings) override {
         End();
         quit_ = false;
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-            std::fprintf(stderr, "frostmere: no window: %s\n", SDL_GetError());
-            return -1;
-        }
+        StartRendererProbe();
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+            ExitNoDisplay(SDL_GetError());
         sdl_ = true;
+        if (OnUnaskedInvisibleDriver()) {
+            const std::string driver = SDL_GetCurrentVideoDriver();
+            End();
+            ExitNoDisplay("SDL found only its " + driver + " video driver");
+        }
         g_live = this;
         if (!settings.log_output) SDL_LogSetAllPriority(SDL_NUM_LOG_PRIORITIES);
         // The loop goes on while another window has the focus.
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         IMG_Init(IMG_INIT_PNG);
         if (!video_.Open(settings)) {
-            std::fprintf(stderr, "frostmere: no window: %s\n", SDL_GetError());
-            return -1;
+            const std::string why = std::string("no window: ") + SDL_GetError();
+            End();
+            ExitNoDisplay(why);
         }
+        TraceRenderer(video_.RendererDescription());
         window_mode_.Start(video_.Window(), settings);
         gamepads_.Open(settings.gamepad_mappings, settings.run_when_inactive);
         text_.Open();
         audio_.Open();  // no device: the game goes on silent
         start_ms_ = SDL_GetTicks64();
         pacer_.Reset();
+        stats_.Start();
         return 0;
     }
 
     void End() override {
         if (!sdl_) return;
+        stats_.Finish(video_.RendererDescription());
         held_.Drop();
         gamepads_.Close();
         audio_.Close();
@@ -90,6 +116,7 @@ public:
     void PresentFrame() override {
         pacer_.Wait();
         video_.Present();
+        stats_.Presented();
         text_.EndFrame();
     }
 
@@ -177,6 +204,7 @@ public:
     int CachedTextLines() const { return static_cast<int>(text_.CachedLines()); }
     int SoundsDecoding() const { return audio_.SoundsDecoding(); }
     int GamepadCount() const { return gamepads_.Count(); }
+    void SyncPixels() { video_.SyncPixels(); }
 
 private:
     bool sdl_ = false;
@@ -186,6 +214,7 @@ private:
     SdlText text_{video_};
     SdlAudio audio_;
     FramePacer pacer_;
+    FrameStats stats_;
     WindowMode window_mode_;
     Gamepads gamepads_;
     HeldFrame held_;
@@ -209,5 +238,8 @@ int SoundsDecoding() {
 }
 int Gamepads() {
     return g_live ? g_live->GamepadCount() : 0;
+}
+void SyncPixels() {
+    if (g_live) g_live->SyncPixels();
 }
 }  // namespace sdl_probe

@@ -12,4 +12,8 @@ int SoundsDecoding();
 // Gamepads open now.
 int Gamepads();
 
+// Brings the compositor's pixels of the current draw target to SDL's side, so that
+// SDL_RenderReadPixels sees what was drawn (nothing to do when no SDL kit runs).
+void SyncPixels();
+
 }  // namespace sdl_probe

@@ -1,42 +1,48 @@
 #include "platform/sdl/sdl_pacing.h"
 
-#include <SDL2/SDL.h>
-
-#include <thread>
+#include <cerrno>
+#include <ctime>
 
 namespace {
-constexpr uint64_t kFramesPerSecond = 60;
+constexpr int64_t kFramesPerSecond = 60;
+constexpr int64_t kNsPerSecond = 1'000'000'000;
 // A hitch of up to a tenth of a second is made up, so that per-frame speeds keep up with the
 // clock; further behind (a stall, a debugger) a new run of deadlines starts rather than a burst.
-constexpr uint64_t kMaxFramesBehind = 6;
-// SDL_Delay may oversleep by a millisecond or so; the rest is spun.
-constexpr uint64_t kSpinMs = 2;
+constexpr int64_t kMaxFramesBehind = 6;
+
+int64_t NowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t{t.tv_sec} * kNsPerSecond + t.tv_nsec;
+}
+
+int64_t FrameNs(int64_t frames) {
+    return frames * kNsPerSecond / kFramesPerSecond;
+}
 }  // namespace
 
 void FramePacer::Reset() {
-    base_ = SDL_GetPerformanceCounter();
+    base_ns_ = NowNs();
     frames_ = 0;
 }
 
 void FramePacer::Wait() {
     if (!enabled_) return;
-    const uint64_t freq = SDL_GetPerformanceFrequency();
-    if (base_ == 0) Reset();
+    if (base_ns_ == 0) Reset();
     ++frames_;
     // From the frame count, not by adding a rounded period: no drift over a long run.
-    const uint64_t deadline = base_ + frames_ * freq / kFramesPerSecond;
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (now > deadline + kMaxFramesBehind * freq / kFramesPerSecond) {
-        base_ = now;
+    const int64_t deadline = base_ns_ + FrameNs(frames_);
+    const int64_t now = NowNs();
+    if (now > deadline + FrameNs(kMaxFramesBehind)) {
+        base_ns_ = now;
         frames_ = 0;
         return;
     }
-    while (now < deadline) {
-        const uint64_t left_ms = (deadline - now) * 1000 / freq;
-        if (left_ms > kSpinMs)
-            SDL_Delay(static_cast<uint32_t>(left_ms - kSpinMs));
-        else
-            std::this_thread::yield();  // spin, but let a busy machine's other work run
-        now = SDL_GetPerformanceCounter();
+    if (now >= deadline) return;
+    // One sleep to the absolute deadline: the kernel wakes us on time without a spinning core,
+    // and a signal that cuts it short only sends us back to the same deadline.
+    const timespec until{static_cast<time_t>(deadline / kNsPerSecond),
+                         static_cast<long>(deadline % kNsPerSecond)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
 }

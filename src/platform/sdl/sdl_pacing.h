@@ -11,11 +11,11 @@ public:
     void Reset();
     void SetEnabled(bool on) { enabled_ = on; }
     bool Enabled() const { return enabled_; }
-    // Returns once the current frame's deadline has come.
+    // Returns once the current frame's deadline has come: one sleep to that absolute time.
     void Wait();
 
 private:
     bool enabled_ = true;
-    uint64_t base_ = 0;    // performance counter at frame 0 of this run of deadlines
-    uint64_t frames_ = 0;  // frames since base_
+    int64_t base_ns_ = 0;  // monotonic clock at frame 0 of this run of deadlines
+    int64_t frames_ = 0;   // frames since base_ns_
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/assets/asset_source.h"
+#include "platform/sdl/sdl_renderer_choice.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void SetSdlVideoShortcuts(bool on) {
 bool SdlVideo::Open(const KitSettings& settings) {
     // Smooth when the window is resized and in stretched draws; 1:1 copies stay exact.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    const RendererChoice choice = ChooseRenderer();
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
@@ -79,12 +81,7 @@ bool SdlVideo::Open(const KitSettings& settings) {
             SDL_FreeSurface(icon);
         }
     }
-    Uint32 render_flags = SDL_RENDERER_TARGETTEXTURE;
-    if (DisplayRunsAt60(window_)) render_flags |= SDL_RENDERER_PRESENTVSYNC;
-    renderer_ = SDL_CreateRenderer(window_, -1, render_flags);
-    if (!renderer_)
-        renderer_ =
-            SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    renderer_ = CreateChosenRenderer(window_, choice, DisplayRunsAt60(window_), &renderer_name_);
     if (!renderer_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -93,6 +90,8 @@ bool SdlVideo::Open(const KitSettings& settings) {
     SDL_RendererInfo info;
     software_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
+    if (software_ && SdlCompositorWanted())
+        compose_.Open(renderer_, settings.width, settings.height);
     // Letterboxed: the picture keeps its aspect in a resized window.
     if (settings.scale_on_resize)
         SDL_RenderSetLogicalSize(renderer_, settings.width, settings.height);
@@ -104,6 +103,7 @@ bool SdlVideo::Open(const KitSettings& settings) {
 }
 
 void SdlVideo::Close() {
+    compose_.Close();
     DropStretched();
     for (Texture& t : textures_) {
         if (t.texture) SDL_DestroyTexture(t.texture);
@@ -116,6 +116,7 @@ void SdlVideo::Close() {
     renderer_ = nullptr;
     window_ = nullptr;
     target_ = kBackBuffer;
+    ForgetRendererInUse();
 }
 
 void SdlVideo::SetDrawTarget(int image) {
@@ -133,6 +134,10 @@ void SdlVideo::SetDrawTarget(int image) {
 
 void SdlVideo::Clear() {
     if (!renderer_) return;
+    if (compose_.Composes(target_)) {
+        compose_.Clear(target_);
+        return;
+    }
     const Image* im = target_ == kBackBuffer ? nullptr : Find(target_);
     const bool clear_alpha = im && textures_[im->texture].alpha;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, clear_alpha ? 0 : 255);
@@ -140,7 +145,9 @@ void SdlVideo::Clear() {
 }
 
 void SdlVideo::Present() {
-    if (renderer_) SDL_RenderPresent(renderer_);
+    if (!renderer_) return;
+    compose_.BeforePresent();
+    SDL_RenderPresent(renderer_);
 }
 
 void SdlVideo::RebuildTextures(bool device_lost) {
@@ -189,8 +196,12 @@ SDL_Texture* SdlVideo::LoadTexture(const std::string& path, bool* alpha, SDL_Sur
     if (!*alpha && SDL_ISPIXELFORMAT_ALPHA(surface->format->format))
         Convert(&surface, SDL_PIXELFORMAT_RGB888);
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+    // The compositor cuts every picture, opaque ones too.
+    if (t && argb && compose_.Active() && !copy)
+        copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(surface);
-    if (t && argb && *alpha && software_ && g_shortcuts) std::swap(*argb, copy);
+    if (t && argb && (compose_.Active() || (*alpha && software_ && g_shortcuts)))
+        std::swap(*argb, copy);
     SDL_FreeSurface(copy);
     return t;
 }
@@ -204,7 +215,11 @@ int SdlVideo::AddImage(int texture, const SDL_Rect& src, const SDL_Surface* argb
     Image im;
     im.texture = texture;
     im.src = src;
-    if (argb) {
+    if (argb && compose_.Active()) {
+        compose_.AddSprite(static_cast<int>(images_.size()),
+                           compose::MakeSprite(static_cast<const uint32_t*>(argb->pixels),
+                                               argb->pitch / 4, src.x, src.y, src.w, src.h));
+    } else if (argb) {
         im.cut = true;
         im.pieces = CutIntoPieces(*argb, src);
     }
@@ -276,7 +291,11 @@ int SdlVideo::MakeOffscreenImage(int width, int height, bool alpha) {
     t.h = height;
     t.texture = CreateTarget(width, height, alpha);
     if (!t.texture) return -1;
-    return AddImage(AddTexture(std::move(t)), SDL_Rect{0, 0, width, height}, nullptr);
+    SDL_Texture* texture = t.texture;
+    const int image = AddImage(AddTexture(std::move(t)), SDL_Rect{0, 0, width, height}, nullptr);
+    // Without alpha it is composed like the back buffer.
+    if (!alpha) compose_.AddTarget(image, texture, width, height);
+    return image;
 }
 
 const SdlVideo::Image* SdlVideo::Find(int image) const {
@@ -342,9 +361,12 @@ const SdlVideo::Stretched* SdlVideo::StretchedImage(int image, int w, int h) {
     const SDL_Rect whole{0, 0, w, h};
     SDL_RenderCopy(renderer_, source, &im.src, &whole);
     // Cut like a loaded picture.
-    Stretched kept{image, w, h, t, ++stretch_uses_, {{whole, false}}, nullptr};
+    Stretched kept{image, w, h, t, ++stretch_uses_, {{whole, false}}, nullptr, {}};
     if (SDL_RenderReadPixels(renderer_, nullptr, argb->format->format, argb->pixels, argb->pitch) ==
         0) {
+        if (compose_.Active())
+            kept.sprite = compose::MakeSprite(static_cast<const uint32_t*>(argb->pixels),
+                                              argb->pitch / 4, 0, 0, w, h);
         kept.pieces = CutIntoPieces(*argb, whole);
         if (std::any_of(kept.pieces.begin(), kept.pieces.end(), [](auto& p) { return p.opaque; })) {
             Convert(&argb, SDL_PIXELFORMAT_RGB888);
@@ -395,6 +417,12 @@ void SdlVideo::DrawImage(int x, int y, int image, bool transparent) {
     const Image* im = renderer_ ? Find(image) : nullptr;
     // An image drawn onto itself has no defined result; skip it.
     if (!im || IsCurrentTarget(*im)) return;
+    if (compose_.Composes(target_) && compose_.CanDraw(image)) {
+        compose_.DrawImage(target_, image, x, y,
+                           PaintFor((transparent && compose_.HasAlpha(image)) || Faded()));
+        return;
+    }
+    const SdlDrawing sdl(compose_, target_, image);
     const SDL_Rect dst{x, y, im->src.w, im->src.h};
     SDL_Rect view;
     const bool shortcuts = Shortcuts(&view);
@@ -428,6 +456,18 @@ void SdlVideo::DrawImageStretched(float x1, float y1, float x2, float y2, int im
                                   bool transparent) {
     const Image* im = renderer_ ? Find(image) : nullptr;
     if (!im || IsCurrentTarget(*im)) return;
+    if (compose_.Composes(target_) && compose_.HasSprite(image) && x1 <= x2 && y1 <= y2) {
+        // Whole pixels, cut the way the software renderer cuts them.
+        const int x = static_cast<int>(x1), y = static_cast<int>(y1);
+        const int w = static_cast<int>(x2 - x1), h = static_cast<int>(y2 - y1);
+        if (w <= 0 || h <= 0) return;
+        if (const Stretched* kept = StretchedImage(image, w, h)) {
+            compose_.DrawSprite(target_, kept->sprite, x, y,
+                                PaintFor((transparent && compose_.HasAlpha(image)) || Faded()));
+            return;
+        }
+    }
+    const SdlDrawing sdl(compose_, target_, image);
     SDL_Rect view;
     if (Shortcuts(&view) && x1 <= x2 && y1 <= y2) {
         // The software renderer keeps whole pixels, cut the way it cuts them.
@@ -471,6 +511,7 @@ void SdlVideo::SetShapeColour(unsigned colour) {
 void SdlVideo::DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned colour,
                             bool filled) {
     if (!renderer_) return;
+    const SdlDrawing sdl(compose_, target_);
     SetShapeColour(colour);
     if (!filled) {
         const SDL_Point outline[4] = {{x1, y1}, {x2, y2}, {x3, y3}, {x1, y1}};
@@ -511,6 +552,15 @@ void SdlVideo::DrawCircle(int x, int y, int radius, unsigned colour, bool filled
         spans.push_back({x - outer_half, y + dy, w, 1});
         spans.push_back({x + inner_half + 1, y + dy, w, 1});
     }
+    // Unblended, a disc is plain fills, which the compositor does alike.
+    if (compose_.Composes(target_) && !blend_alpha_) {
+        compose_.Fill(target_, spans,
+                      static_cast<uint32_t>(Scale((colour >> 16) & 255, bright_[0])) << 16 |
+                          static_cast<uint32_t>(Scale((colour >> 8) & 255, bright_[1])) << 8 |
+                          Scale(colour & 255, bright_[2]));
+        return;
+    }
+    const SdlDrawing sdl(compose_, target_);
     SDL_RenderFillRects(renderer_, spans.data(), static_cast<int>(spans.size()));
 }
 
@@ -527,6 +577,18 @@ void SdlVideo::SetBrightness(int r, int g, int b) {
 
 void SdlVideo::DrawTransparentTexture(SDL_Texture* texture, const SDL_Rect& dst) {
     if (!renderer_ || !texture) return;
+    const SdlDrawing sdl(compose_, target_);
     Modulate(texture, true);
     SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+}
+
+compose::Paint SdlVideo::PaintFor(bool see_through) const {
+    compose::Paint p;
+    // The canvas holds B, G, R, A in that order.
+    p.m[0] = static_cast<uint16_t>(bright_[2]);
+    p.m[1] = static_cast<uint16_t>(bright_[1]);
+    p.m[2] = static_cast<uint16_t>(bright_[0]);
+    p.opacity = static_cast<uint16_t>(blend_alpha_ ? opacity_ : 255);
+    p.see_through = see_through;
+    return p;
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/compose/canvas.h"
+#include "platform/sdl/sdl_compose.h"
 #include "platform/sdl/sdl_pieces.h"
 
 // Shortcuts the software renderer takes without changing a pixel: draws that cannot touch the
@@ -22,6 +24,8 @@ public:
     void Close();
     SDL_Window* Window() const { return window_; }
     SDL_Renderer* Renderer() const { return renderer_; }
+    // The renderer in use and why it was chosen.
+    const std::string& RendererDescription() const { return renderer_name_; }
 
     void SetDrawTarget(int image);
     void Clear();
@@ -40,6 +44,9 @@ public:
     void DrawCircle(int x, int y, int radius, unsigned colour, bool filled, int thickness);
     void SetBlend(BlendMode mode, int opacity);
     void SetBrightness(int r, int g, int b);
+
+    // The compositor's pixels of the current target reach SDL's side (tests read them there).
+    void SyncPixels() { compose_.BeforeSdlRead(target_); }
 
     // Copies a texture with its own alpha under the current blend and brightness (text).
     void DrawTransparentTexture(SDL_Texture* texture, const SDL_Rect& dst);
@@ -68,8 +75,22 @@ private:
         SDL_Texture* texture;
         unsigned last_use;
         std::vector<Piece> pieces;
-        SDL_Texture* opaque;  // as Texture::opaque
+        SDL_Texture* opaque;     // as Texture::opaque
+        compose::Sprite sprite;  // for the compositor
     };
+    // SDL draws onto target, maybe reading image: the compositor's canvases are brought in step.
+    struct SdlDrawing {
+        SdlDrawing(SdlCompositor& c, int target, int image = -1) : c_(c), target_(target) {
+            if (image >= 0) c_.BeforeSdlRead(image);
+            c_.BeforeSdlDraw(target_);
+        }
+        ~SdlDrawing() { c_.AfterSdlDraw(target_); }
+        SdlDrawing(const SdlDrawing&) = delete;
+        SdlDrawing& operator=(const SdlDrawing&) = delete;
+        SdlCompositor& c_;
+        int target_;
+    };
+    compose::Paint PaintFor(bool see_through) const;
 
     SDL_Texture* CreateTarget(int w, int h, bool alpha);
     SDL_Texture* LoadTexture(const std::string& path, bool* alpha, SDL_Surface** argb = nullptr);
@@ -101,8 +122,10 @@ private:
     std::vector<Texture> textures_;
     std::vector<Image> images_;
     std::vector<Stretched> stretched_;
+    SdlCompositor compose_;
     unsigned stretch_uses_ = 0;
     bool software_ = false;
+    std::string renderer_name_;
     int target_ = kBackBuffer;
     bool blend_alpha_ = false;
     int opacity_ = 255;

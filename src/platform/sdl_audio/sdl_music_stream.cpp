@@ -66,6 +66,7 @@ void StreamMixer::Open() {
     rate_ = rate;
     format_ = format;
     channels_ = channels;
+    limiter_.Reset(format_, channels_, rate_);
     Mix_SetPostMix(&StreamMixer::PostMix, this);
     open_ = true;
 }
@@ -131,4 +132,5 @@ void StreamMixer::PostMix(void* self, Uint8* out, int len) {
     std::lock_guard<std::mutex> hold(mixer->lock_);
     for (MusicStream* s : mixer->active_)
         if (s->playing_) s->MixInto(out, len, mixer->format_, mixer->volume_);
+    mixer->limiter_.Process(out, len);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/assets/asset_source.h"
+#include "platform/sdl_audio/sdl_limiter.h"
 #include "platform/sdl_audio/sdl_ogg_memory.h"
 
 class MusicStream;
@@ -41,6 +42,7 @@ private:
     // own, so the decoders are guarded here instead.
     std::mutex lock_;
     std::vector<MusicStream*> active_;
+    Limiter limiter_;  // last in the chain: the whole mix, both music tracks included
     SDL_AudioFormat format_ = AUDIO_S16SYS;
     int rate_ = 44100;
     int channels_ = 2;

@@ -126,6 +126,7 @@ protected:
     Rgb Pixel(int x, int y) const {
         uint32_t p = 0;
         const SDL_Rect r{x, y, 1, 1};
+        sdl_probe::SyncPixels();
         EXPECT_EQ(SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0);
         return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
                 static_cast<int>(p & 255)};
@@ -134,6 +135,7 @@ protected:
     int Lit(int x, int y, int w, int h) const {
         std::vector<uint32_t> p(static_cast<size_t>(w) * h);
         const SDL_Rect r{x, y, w, h};
+        sdl_probe::SyncPixels();
         EXPECT_EQ(SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, p.data(), w * 4),
                   0);
         int n = 0;
@@ -152,6 +154,18 @@ protected:
             PumpMessages();
             SDL_Delay(10);
         }
+    }
+
+    // Waits for what the audio thread does in its own time; a loaded machine may take seconds.
+    template <typename Done>
+    static bool RunUntil(Done done, int limit_ms = 10000) {
+        const uint32_t start = SDL_GetTicks();
+        while (!done()) {
+            if (SDL_GetTicks() - start > static_cast<uint32_t>(limit_ms)) return false;
+            PumpMessages();
+            SDL_Delay(10);
+        }
+        return true;
     }
 
     SDL_Window* window_ = nullptr;
@@ -494,14 +508,12 @@ TEST_F(SdlKitTest, MusicPlayedOnceEndsOnEitherStream) {
     PlaySoundHandle(second, PlayType::loop, true);  // takes SDL_mixer's music
     PlaySoundHandle(first, PlayType::once, true);   // decoded beside it
     EXPECT_EQ(IsSoundPlaying(first), 1);
-    RunFor(900);
-    EXPECT_EQ(IsSoundPlaying(first), 0);
+    EXPECT_TRUE(RunUntil([&] { return IsSoundPlaying(first) == 0; }));
     EXPECT_EQ(IsSoundPlaying(second), 1);
     StopSound(second);
     PlaySoundHandle(third, PlayType::once, true);
     EXPECT_EQ(IsSoundPlaying(third), 1);
-    RunFor(900);
-    EXPECT_EQ(IsSoundPlaying(third), 0);
+    EXPECT_TRUE(RunUntil([&] { return IsSoundPlaying(third) == 0; }));
 }
 
 TEST_F(SdlKitTest, LoopedMusicGoesOnPastItsEnd) {
@@ -624,8 +636,7 @@ TEST_F(SdlKitTest, EndingTheKitWhileLongSoundsDecodeCancelsThem) {
 TEST_F(SdlKitTest, PlaySoundFileReleasesItsSoundWhenDone) {
     PlaySoundFile("blip.wav", PlayType::once);
     EXPECT_EQ(sdl_probe::FileSoundsHeld(), 1);
-    RunFor(500);
-    EXPECT_EQ(sdl_probe::FileSoundsHeld(), 0);
+    EXPECT_TRUE(RunUntil([] { return sdl_probe::FileSoundsHeld() == 0; }));
     PlaySoundFile("missing.wav", PlayType::once);
     EXPECT_EQ(sdl_probe::FileSoundsHeld(), 0);
 }

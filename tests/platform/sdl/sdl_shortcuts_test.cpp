@@ -1,5 +1,6 @@
-// The SDL video shortcuts (draws skipped off the target or fully faded, pictures drawn piece by
-// piece, stretched pictures kept) must leave every pixel as drawing without them does.
+// The SDL video shortcuts (taken when the compositor is off) (draws skipped off the target or fully
+// faded, pictures drawn piece by piece, stretched pictures kept) must leave every pixel as drawing
+// without them does.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -129,6 +130,8 @@ std::vector<uint32_t> DrawScene(bool target_alpha) {
 }
 
 std::vector<uint32_t> DrawSceneInAFreshKit(bool shortcuts, bool target_alpha) {
+    // SDL's own drawing, which the shortcuts must leave as it is (the compositor is apart).
+    SetSdlCompositor(false);
     SetSdlVideoShortcuts(shortcuts);
     SetAssetSource(std::make_unique<media::MemorySource>(Pictures()));
     ChooseKitBackend(KitBackend::sdl);
@@ -140,6 +143,7 @@ std::vector<uint32_t> DrawSceneInAFreshKit(bool shortcuts, bool target_alpha) {
     KitEnd();
     SetAssetSource(nullptr);
     SetSdlVideoShortcuts(true);
+    SetSdlCompositor(true);
     return pixels;
 }
 

@@ -1,0 +1,33 @@
+// The compositor's row loops over premultiplied 8-bit ARGB pixels (B, G, R, A in memory), in
+// three builds of the same arithmetic: plain C++, and on x86-64 SSE2 and AVX2 through the
+// compiler's vector extensions. The fastest the processor has is chosen at run time; all give
+// the same bytes.
+#pragma once
+
+#include <cstdint>
+
+namespace compose {
+
+// x / 255 rounded to nearest, exact for 0 <= x <= 255 * 255.
+constexpr uint32_t Div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+struct Kernels {
+    const char* name;
+    // dst = src + dst * (255 - src alpha) / 255, per channel.
+    void (*blend)(uint32_t* dst, const uint32_t* src, int n);
+    // src scaled first by m (per channel B, G, R, A, 0..255) and then by o (0..255), then as
+    // blend; with copy set the scaled src replaces dst instead.
+    void (*scaled)(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4], uint16_t o,
+                   bool copy);
+};
+
+// The kernels in use: the fastest available, or what FROSTMERE_COMPOSE_SIMD (plain, sse2,
+// avx2) or UseKernels asked for.
+const Kernels& ActiveKernels();
+// Switches to the named build; false (and nothing changed) when this processor lacks it.
+bool UseKernels(const char* name);
+
+}  // namespace compose

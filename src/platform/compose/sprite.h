@@ -1,0 +1,35 @@
+// A picture as the compositor draws it: premultiplied ARGB, each row cut once into spans to
+// copy (every pixel opaque) or blend; what lies between spans is see-through and skipped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace compose {
+
+struct Span {
+    int x0, x1;  // [x0, x1) in the row
+    bool copy;   // every pixel opaque: blending would give the pixel itself
+};
+
+struct Sprite {
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;  // premultiplied, w * h
+    // The pixels as they came, for opaque draws, which copy colour where alpha is 0 too; empty
+    // when every pixel is opaque (then they equal pixels).
+    std::vector<uint32_t> straight;
+    std::vector<Span> spans;
+    std::vector<uint32_t> row_spans;  // row y's spans: [row_spans[y], row_spans[y + 1])
+
+    bool HasAlpha() const { return !straight.empty(); }
+    const uint32_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * w; }
+    const uint32_t* StraightRow(int y) const {
+        return (straight.empty() ? pixels.data() : straight.data()) + static_cast<size_t>(y) * w;
+    }
+};
+
+// Cuts the rectangle (x, y, w, h) of straight ARGB8888 pixels, `pitch` pixels a row.
+Sprite MakeSprite(const uint32_t* argb, int pitch, int x, int y, int w, int h);
+
+}  // namespace compose

@@ -1,0 +1,164 @@
+#include "platform/sdl/sdl_compose.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+bool g_wanted = true;
+
+// Runs fn with t as SDL's render target, then puts the previous one back.
+template <typename Fn>
+void WithTarget(SDL_Renderer* r, SDL_Texture* t, Fn fn) {
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    if (previous != t) SDL_SetRenderTarget(r, t);
+    fn();
+    if (previous != t) SDL_SetRenderTarget(r, previous);
+}
+}  // namespace
+
+void SetSdlCompositor(bool on) {
+    g_wanted = on;
+}
+bool SdlCompositorWanted() {
+    // FROSTMERE_COMPOSITOR=0 leaves the drawing to SDL (benchmarks compare the two).
+    const char* env = std::getenv("FROSTMERE_COMPOSITOR");
+    return g_wanted && !(env && std::string(env) == "0");
+}
+
+void SdlCompositor::Open(SDL_Renderer* renderer, int width, int height) {
+    Close();
+    SDL_Texture* stream = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!stream) return;
+    SDL_SetTextureBlendMode(stream, SDL_BLENDMODE_NONE);
+    renderer_ = renderer;
+    Surface& back = surfaces_[kBack];
+    back.canvas.Resize(width, height);
+    back.texture = stream;
+}
+
+void SdlCompositor::Close() {
+    if (auto it = surfaces_.find(kBack); it != surfaces_.end() && it->second.texture)
+        SDL_DestroyTexture(it->second.texture);  // the targets belong to the video
+    surfaces_.clear();
+    sprites_.clear();
+    renderer_ = nullptr;
+}
+
+void SdlCompositor::AddSprite(int image, compose::Sprite sprite) {
+    if (image < 0) return;
+    if (sprites_.size() <= static_cast<size_t>(image)) sprites_.resize(image + 1);
+    sprites_[image] = std::make_unique<compose::Sprite>(std::move(sprite));
+}
+
+void SdlCompositor::AddTarget(int image, SDL_Texture* t, int w, int h) {
+    if (!Active() || !t) return;
+    Surface& s = surfaces_[image];
+    s.canvas.Resize(w, h);
+    s.texture = t;
+}
+
+SdlCompositor::Surface* SdlCompositor::Find(int target) {
+    auto it = surfaces_.find(target);
+    return it == surfaces_.end() ? nullptr : &it->second;
+}
+
+bool SdlCompositor::Composes(int target) const {
+    return Active() && surfaces_.count(target) != 0;
+}
+
+bool SdlCompositor::CanDraw(int image) const {
+    if (!Active() || image < 0) return false;
+    return (static_cast<size_t>(image) < sprites_.size() && sprites_[image]) ||
+           surfaces_.count(image) != 0;
+}
+
+bool SdlCompositor::HasAlpha(int image) const {
+    return image >= 0 && static_cast<size_t>(image) < sprites_.size() && sprites_[image] &&
+           sprites_[image]->HasAlpha();
+}
+
+compose::Canvas& SdlCompositor::Canvas(int target, const compose::Rect& touched) {
+    Surface& s = *Find(target);
+    if (s.sdl_newer) ReadBack(target, s);
+    s.canvas_newer = true;
+    s.dirty = s.dirty.Union(touched.Intersect(s.canvas.Whole()));
+    return s.canvas;
+}
+
+void SdlCompositor::Clear(int target) {
+    Surface& s = *Find(target);
+    s.sdl_newer = false;  // every pixel is replaced
+    compose::Canvas& c = Canvas(target, s.canvas.Whole());
+    std::fill(c.px.begin(), c.px.end(), 0xFF000000u);
+}
+
+void SdlCompositor::DrawImage(int target, int image, int x, int y, const compose::Paint& paint) {
+    if (static_cast<size_t>(image) < sprites_.size() && sprites_[image]) {
+        DrawSprite(target, *sprites_[image], x, y, paint);
+        return;
+    }
+    Surface* src = Find(image);
+    if (!src || image == target) return;
+    if (src->sdl_newer) ReadBack(image, *src);
+    const compose::Rect at{x, y, x + src->canvas.w, y + src->canvas.h};
+    compose::Canvas& c = Canvas(target, at);
+    compose::Draw(c, src->canvas, x, y, paint, c.Whole());
+}
+
+void SdlCompositor::DrawSprite(int target, const compose::Sprite& sprite, int x, int y,
+                               const compose::Paint& paint) {
+    const compose::Rect at{x, y, x + sprite.w, y + sprite.h};
+    compose::Canvas& c = Canvas(target, at);
+    compose::Draw(c, sprite, x, y, paint, c.Whole());
+}
+
+void SdlCompositor::Fill(int target, const std::vector<SDL_Rect>& rects, uint32_t rgb) {
+    for (const SDL_Rect& r : rects) {
+        const compose::Rect area{r.x, r.y, r.x + r.w, r.y + r.h};
+        compose::Canvas& c = Canvas(target, area);
+        compose::Fill(c, area, rgb, c.Whole());
+    }
+}
+
+void SdlCompositor::BeforeSdlDraw(int target) {
+    Surface* s = Find(target);
+    if (s && s->canvas_newer) Push(target, *s);
+}
+
+void SdlCompositor::AfterSdlDraw(int target) {
+    if (Surface* s = Find(target)) s->sdl_newer = true;
+}
+
+void SdlCompositor::Push(int target, Surface& s) {
+    // Only the rows and columns that changed are uploaded.
+    const compose::Rect d = s.dirty;
+    if (!d.Empty()) {
+        const SDL_Rect rect{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+        SDL_UpdateTexture(s.texture, &rect, s.canvas.Row(d.y0) + d.x0, s.canvas.w * 4);
+    }
+    if (target == kBack)
+        WithTarget(renderer_, nullptr, [&] {
+            SDL_SetTextureColorMod(s.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(s.texture, 255);
+            SDL_RenderCopy(renderer_, s.texture, nullptr, nullptr);
+        });
+    s.dirty = {};
+    s.canvas_newer = false;
+}
+
+void SdlCompositor::ReadBack(int target, Surface& s) {
+    s.sdl_newer = false;
+    SDL_Texture* t = target == kBack ? nullptr : s.texture;
+    WithTarget(renderer_, t, [&] {
+        // A scaled window's back buffer holds more pixels than the canvas: keep the canvas.
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(renderer_, &sx, &sy);
+        if (t == nullptr && (sx != 1.0f || sy != 1.0f)) return;
+        const SDL_Rect whole{0, 0, s.canvas.w, s.canvas.h};
+        SDL_RenderReadPixels(renderer_, &whole, SDL_PIXELFORMAT_ARGB8888, s.canvas.px.data(),
+                             s.canvas.w * 4);
+    });
+    for (uint32_t& p : s.canvas.px) p |= 0xFF000000u;
+    s.dirty = s.canvas.Whole();  // the streaming texture has not seen these
+}

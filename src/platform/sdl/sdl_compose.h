@@ -1,0 +1,68 @@
+// The kit's own compositor on the software renderer: pictures drawn onto the back buffer or an
+// opaque off-screen image are composed on the CPU (src/platform/compose) into one canvas per
+// target, which reaches SDL once a frame through a streaming texture. What the compositor does
+// not draw (text, triangles, blended shapes, mirrored stretches) SDL draws: the canvas is handed
+// to SDL first, and read back if a composed draw follows.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/compose/canvas.h"
+#include "platform/compose/sprite.h"
+
+// On by default; tests switch it off (before KitInit) to see SDL's own drawing.
+void SetSdlCompositor(bool on);
+bool SdlCompositorWanted();
+
+class SdlCompositor {
+public:
+    void Open(SDL_Renderer* renderer, int width, int height);
+    void Close();
+    bool Active() const { return renderer_ != nullptr; }
+
+    void AddSprite(int image, compose::Sprite sprite);
+    // An off-screen image without alpha, composed like the back buffer; t is its SDL target.
+    void AddTarget(int image, SDL_Texture* t, int w, int h);
+    // target: kBackBuffer or an image.
+    bool Composes(int target) const;
+    bool CanDraw(int image) const;
+    bool HasSprite(int image) const {
+        return image >= 0 && static_cast<size_t>(image) < sprites_.size() && sprites_[image];
+    }
+    bool HasAlpha(int image) const;
+
+    void Clear(int target);
+    void DrawImage(int target, int image, int x, int y, const compose::Paint& paint);
+    void DrawSprite(int target, const compose::Sprite& s, int x, int y, const compose::Paint& p);
+    void Fill(int target, const std::vector<SDL_Rect>& rects, uint32_t rgb);
+
+    // SDL is about to draw onto target (the canvas goes to SDL first) / has drawn onto it.
+    void BeforeSdlDraw(int target);
+    void AfterSdlDraw(int target);
+    // SDL is about to read image as a source.
+    void BeforeSdlRead(int image) { BeforeSdlDraw(image); }
+    void BeforePresent() { BeforeSdlDraw(kBack); }
+
+private:
+    static constexpr int kBack = -2;
+    struct Surface {
+        compose::Canvas canvas;
+        SDL_Texture* texture = nullptr;  // SDL's side: the streaming texture, or the target
+        bool canvas_newer = false;       // the canvas has pixels SDL's side lacks
+        bool sdl_newer = false;          // and the other way round
+        compose::Rect dirty;             // where the canvas changed since it went to SDL
+    };
+    Surface* Find(int target);
+    // The canvas up to date for a composed draw.
+    compose::Canvas& Canvas(int target, const compose::Rect& touched);
+    void Push(int target, Surface& s);
+    void ReadBack(int target, Surface& s);
+
+    SDL_Renderer* renderer_ = nullptr;
+    std::map<int, Surface> surfaces_;
+    std::vector<std::unique_ptr<compose::Sprite>> sprites_;  // by image handle; may be null
+};

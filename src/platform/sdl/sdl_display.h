@@ -1,0 +1,15 @@
+// A window game with no window is an invisible game: when SDL finds no display (it would fall
+// back on its offscreen driver) or no window can be made, the program says so and ends.
+#pragma once
+
+#include <string>
+
+// The exit code of a window run that found no display.
+constexpr int kExitNoDisplay = 5;
+
+// Whether SDL runs on a driver that shows nothing although nobody asked for it by
+// SDL_VIDEODRIVER. Call after SDL_Init.
+bool OnUnaskedInvisibleDriver();
+
+// Tells on standard error that there is no display and how to run the game, then exits.
+[[noreturn]] void ExitNoDisplay(const std::string& why);
