@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "app/assets.h"
 #include "app/keyinputdata.h"
@@ -14,47 +15,49 @@ bool g_positional_steps = false;
 namespace {
 
 constexpr int32_t kCaptionMs = 1000;
-constexpr int kSlots = 4;  // you, prey, predators, catches and hits
+constexpr int kColumns = 4;  // 125 pixels each across the 500-pixel field
+constexpr int kRowHeight = 18;
 constexpr int kFontSize = 15;
-
-struct Caption {
-    const char* text = nullptr;
-    int32_t at = 0;  // g_now when its sound played
-};
-
-std::array<Caption, kSlots> g_captions;
-int g_caption_font = -1;
 
 struct Told {
     const int* sound;
-    int slot;
     const char* text;
 };
 
 // What each sound tells, no more: the kind of step and the ground, never a direction.
 const Told kTold[] = {
-    {&g_player_snow_sound, 0, "you: snow"},
-    {&g_player_soil_sound, 0, "you: soil"},
-    {&g_animal_snow_s_sound, 1, "small prey: snow"},
-    {&g_animal_soil_s_sound, 1, "small prey: soil"},
-    {&g_animal_snow_sound, 1, "prey: snow"},
-    {&g_animal_soil_sound, 1, "prey: soil"},
-    {&g_animal_snow_l_sound, 1, "large prey: snow"},
-    {&g_animal_soil_l_sound, 1, "large prey: soil"},
-    {&g_enemy_snow_sound, 2, "predator: snow"},
-    {&g_enemy_soil_sound, 2, "predator: soil"},
-    {&g_catch_sound, 3, "catch"},
-    {&g_miss_sound, 3, "hit: stunned"},
+    {&g_player_snow_sound, "you: snow"},
+    {&g_player_soil_sound, "you: soil"},
+    {&g_animal_snow_s_sound, "small prey: snow"},
+    {&g_animal_soil_s_sound, "small prey: soil"},
+    {&g_animal_snow_sound, "prey: snow"},
+    {&g_animal_soil_sound, "prey: soil"},
+    {&g_animal_snow_l_sound, "large prey: snow"},
+    {&g_animal_soil_l_sound, "large prey: soil"},
+    {&g_enemy_snow_sound, "predator: snow"},
+    {&g_enemy_soil_sound, "predator: soil"},
+    {&g_catch_sound, "catch"},
+    {&g_miss_sound, "hit: stunned"},
 };
+constexpr size_t kKinds = std::size(kTold);
+
+// g_now when each kind last sounded; -1: not since the captions went on.
+std::array<int32_t, kKinds> g_heard = [] {
+    std::array<int32_t, kKinds> none;
+    none.fill(-1);
+    return none;
+}();
+int g_caption_font = -1;
+
+bool Showing(size_t i) {
+    return g_heard[i] >= 0 && g_now - g_heard[i] < kCaptionMs;
+}
 
 }  // namespace
 
 void NoteSoundPlayed(int sound) {
-    for (const Told& t : kTold)
-        if (*t.sound == sound && sound >= 0) {
-            g_captions[static_cast<size_t>(t.slot)] = {t.text, g_now};
-            return;
-        }
+    for (size_t i = 0; i < kKinds; ++i)
+        if (*kTold[i].sound == sound) g_heard[i] = g_now;
 }
 
 void StepCaptionsFrame() {
@@ -63,21 +66,25 @@ void StepCaptionsFrame() {
         ForgetCaptions();
     }
     if (!g_step_captions) return;
-    bool any = false;
-    for (const Caption& c : g_captions) any = any || (c.text && g_now - c.at < kCaptionMs);
-    if (!any) return;
+    int count = 0;
+    for (size_t i = 0; i < kKinds; ++i) count += Showing(i);
+    if (count == 0) return;
     if (g_caption_font < 0) g_caption_font = CreateFontToHandle(kFontFace, kFontSize, 2);
-    // A dark band along the play field's bottom edge, one place per kind of sound.
+    // A dark band along the play field's bottom edge, as tall as the captions need, in a fixed
+    // order so that a caption does not jump about while it shows.
+    const int rows = (count + kColumns - 1) / kColumns;
+    const int top = 570 - rows * kRowHeight - 6;
     SetDrawTarget(kBackBuffer);
     SetBlend(BlendMode::alpha, 160);
-    DrawTriangle(30, 544, 530, 544, 30, 570, 0, true);
-    DrawTriangle(530, 544, 530, 570, 30, 570, 0, true);
+    DrawTriangle(30, top, 530, top, 30, 570, 0, true);
+    DrawTriangle(530, top, 530, 570, 30, 570, 0, true);
     SetBlend(BlendMode::none, 255);
-    for (int i = 0; i < kSlots; ++i) {
-        const Caption& c = g_captions[static_cast<size_t>(i)];
-        if (!c.text || !(g_now - c.at < kCaptionMs)) continue;
-        DrawTextFormatted(36 + i * 125, 549, MakeColor(255, 255, 255), g_caption_font, "%s",
-                          c.text);
+    int n = 0;
+    for (size_t i = 0; i < kKinds; ++i) {
+        if (!Showing(i)) continue;
+        DrawTextFormatted(36 + (n % kColumns) * 125, top + 4 + (n / kColumns) * kRowHeight,
+                          MakeColor(255, 255, 255), g_caption_font, "%s", kTold[i].text);
+        ++n;
     }
 }
 
@@ -86,5 +93,5 @@ int StepPan(float dx) {
 }
 
 void ForgetCaptions() {
-    g_captions.fill({});
+    g_heard.fill(-1);
 }

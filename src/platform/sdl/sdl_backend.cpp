@@ -69,7 +69,7 @@ public:
         }
         TraceRenderer(video_.RendererDescription());
         window_mode_.Start(video_.Window(), settings);
-        gamepads_.Open(settings.gamepad_mappings);
+        gamepads_.Open(settings.gamepad_mappings, settings.run_when_inactive);
         text_.Open();
         audio_.Open();  // no device: the game goes on silent
         start_ms_ = SDL_GetTicks64();

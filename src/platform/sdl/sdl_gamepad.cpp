@@ -21,8 +21,10 @@ constexpr unsigned char kUp = 0xC8, kDown = 0xD0, kLeft = 0xCB, kRight = 0xCD;
 
 }  // namespace
 
-void Gamepads::Open(const std::string& mapping_file) {
+void Gamepads::Open(const std::string& mapping_file, bool in_background) {
     Close();
+    // SDL drops presses while no window of ours has the keyboard focus unless told otherwise.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, in_background ? "1" : "0");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
     open_ = true;
     if (!mapping_file.empty()) {

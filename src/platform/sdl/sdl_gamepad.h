@@ -14,8 +14,9 @@ public:
     static constexpr int kDeadZone = 8192;
 
     // Mappings from SDL's own database plus `mapping_file` when it exists; opens the pads that
-    // are already there. Without the subsystem every call does nothing.
-    void Open(const std::string& mapping_file);
+    // are already there. Without the subsystem every call does nothing. `in_background`: the
+    // pads play while another window has the focus, as the game runs on then.
+    void Open(const std::string& mapping_file, bool in_background);
     void Close();
     void Event(const SDL_Event& event);
     // Sets the keys that the pads hold down now; never clears one.

@@ -1,0 +1,204 @@
+// The settings file: what it holds, what a damaged or hostile one leaves, how it is written,
+// and what a run writes back. Every file lives in a temporary folder named by XDG_CONFIG_HOME.
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/accessibility.h"
+#include "app/run_options.h"
+#include "app/setup_comforts.h"
+#include "platform/headless/headless.h"
+#include "platform/kit.h"
+#include "screens/temp_dir.h"
+#include "support/headless_fixture.h"
+
+namespace {
+
+template <size_t N>
+std::string Bytes(const char (&text)[N]) {
+    return std::string(text, N - 1);  // NUL bytes included
+}
+
+class SettingsFile : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        old_xdg_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+        folder_ = dir_.path() / "frostmere";
+        path_ = (folder_ / "settings.ini").string();
+    }
+    void TearDown() override {
+        if (old_xdg_.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", old_xdg_.c_str(), 1);
+        SetVolumes(100, 100);
+        SetMute(false);
+        SetStartFullscreen(false);
+        SetStartWindowSize(0, 0);
+        g_step_captions = g_positional_steps = false;
+        HeadlessTest::TearDown();
+    }
+    void WriteFile(const std::string& text) {
+        std::filesystem::create_directories(folder_);
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    std::string ReadFile() const {
+        std::ifstream in(path_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    TempWorkingDir dir_;
+    std::string old_xdg_;
+    std::filesystem::path folder_;
+    std::string path_;
+};
+
+TEST_F(SettingsFile, TheFolderFollowsXdgThenHome) {
+    EXPECT_EQ(ConfigFolder(), folder_.string());
+    setenv("XDG_CONFIG_HOME", "relative/path", 1);  // not absolute: ignored, as XDG says
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') {
+        EXPECT_EQ(ConfigFolder(), std::string(home) + "/.config/frostmere");
+    }
+}
+
+TEST_F(SettingsFile, AWrittenFileReadsBackTheSame) {
+    Settings s;
+    s.fullscreen = true;
+    s.window_width = 1280;
+    s.window_height = 720;
+    s.music_volume = 30;
+    s.effects_volume = 0;
+    s.mute = true;
+    s.pause_on_focus_loss = true;
+    s.step_captions = true;
+    s.positional_steps = true;
+    EXPECT_EQ(SaveSettings(path_, s), "");
+    Settings back;
+    EXPECT_EQ(LoadSettings(path_, back), "");
+    EXPECT_EQ(back, s);
+    struct stat st {};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder_)) files += e.exists();
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(SettingsFile, AMissingFileMeansDefaultsWithoutAComplaint) {
+    Settings s;
+    EXPECT_EQ(LoadSettings(path_, s), "");
+    EXPECT_EQ(s, Settings{});
+}
+
+TEST_F(SettingsFile, WhatCannotBeReadKeepsItsDefaultAndTheRestIsTaken) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool complaint;
+        int music;  // what music_volume ends as
+        bool mute;
+    };
+    const Case cases[] = {
+        {"good", "[sound]\nmusic_volume = 40\nmute = yes\n", false, 40, true},
+        {"garbage line", "[sound]\nmusic_volume = 40\n%%%% not ini\nmute = on\n", true, 40, true},
+        {"huge value", "[sound]\nmusic_volume = 99999999999999999999\nmute = true\n", true, 100,
+         true},
+        {"out of range", "[sound]\nmusic_volume = 101\n", true, 100, false},
+        {"negative", "[sound]\nmusic_volume = -1\n", true, 100, false},
+        {"trailing junk", "[sound]\nmusic_volume = 40x\n", true, 100, false},
+        {"unknown key", "[sound]\nloudness = 11\nmusic_volume = 20\n", true, 20, false},
+        {"unknown section", "[cheats]\nmusic_volume = 20\n", true, 100, false},
+        {"not a bool", "[sound]\nmute = maybe\n", true, 100, false},
+        {"binary bytes", Bytes("[sound]\nmute = true\n\xff\xfe\x00\x01zz\nmusic_volume = 5\n"),
+         true, 5, true},
+        {"a NUL in a value", Bytes("[sound]\nmusic_volume = 5\0 0\nmute = true\n"), true, 100,
+         true},
+        {"empty", "", false, 100, false},
+        {"very long line", "[sound]\nmusic_volume = " + std::string(5000, '7') + "\n", true, 100,
+         false},
+    };
+    for (const Case& c : cases) {
+        WriteFile(c.text);
+        Settings s;
+        const std::string complaint = LoadSettings(path_, s);
+        EXPECT_EQ(!complaint.empty(), c.complaint) << c.name << ": " << complaint;
+        EXPECT_EQ(complaint.find('\n'), std::string::npos) << c.name;
+        EXPECT_EQ(s.music_volume, c.music) << c.name;
+        EXPECT_EQ(s.mute, c.mute) << c.name;
+        EXPECT_EQ(s.effects_volume, 100) << c.name;
+    }
+}
+
+TEST_F(SettingsFile, AFileThatIsNotAFileGivesDefaults) {
+    std::filesystem::create_directories(path_);  // a directory of that name
+    Settings s;
+    EXPECT_NE(LoadSettings(path_, s), "");
+    EXPECT_EQ(s, Settings{});
+    // Writing over it fails with a reason and leaves it there.
+    s.mute = true;
+    EXPECT_NE(SaveSettings(path_, s), "");
+    EXPECT_TRUE(std::filesystem::is_directory(path_));
+    std::filesystem::remove(path_);
+
+    WriteFile("[sound]\nmute = true\n" + std::string(70000, '#'));  // too large to be ours
+    Settings big;
+    EXPECT_NE(LoadSettings(path_, big), "");
+    EXPECT_EQ(big, Settings{});
+}
+
+TEST_F(SettingsFile, SwitchesWinForTheRunAndAreNotSaved) {
+    WriteFile("[sound]\nmusic_volume = 40\n[display]\nfullscreen = true\n");
+    RunOptions options;
+    options.music_volume = 10;
+    options.fullscreen = 0;
+    options.mute = true;
+    SetUpComforts(options);
+    EXPECT_EQ(FileSettings().music_volume, 40);
+    EXPECT_EQ(RunSettings().music_volume, 10);
+    EXPECT_FALSE(RunSettings().fullscreen);
+    EXPECT_TRUE(KitMuted());
+    KeepComforts();  // nothing changed during the run: the file stays as the player wrote it
+    EXPECT_EQ(ReadFile(), "[sound]\nmusic_volume = 40\n[display]\nfullscreen = true\n");
+}
+
+TEST_F(SettingsFile, WhatThePlayerChangedInARunIsKept) {
+    WriteFile("[sound]\nmusic_volume = 40\n");
+    SetUpComforts(RunOptions{});
+    SetMute(true);           // M
+    g_step_captions = true;  // C
+    KeepComforts();
+    Settings s;
+    EXPECT_EQ(LoadSettings(path_, s), "");
+    EXPECT_TRUE(s.mute);
+    EXPECT_TRUE(s.step_captions);
+    EXPECT_EQ(s.music_volume, 40);
+}
+
+TEST_F(SettingsFile, TheFileReachesTheKitAndTheGame) {
+    WriteFile(
+        "[display]\nwindow_width = 1024\nwindow_height = 768\n[sound]\neffects_volume = 50\n"
+        "[play]\nstep_captions = true\npositional_steps = 1\n");
+    SetUpComforts(RunOptions{});
+    EXPECT_TRUE(g_step_captions);
+    EXPECT_TRUE(g_positional_steps);
+    int w = 0, h = 0;
+    KitWindowSize(&w, &h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    KitEnd();
+    KitInit();  // the levels set before a start reach the mixer
+    EXPECT_EQ(headless::Levels().effects, 64);
+    EXPECT_EQ(headless::Levels().music, 128);
+}
+
+}  // namespace

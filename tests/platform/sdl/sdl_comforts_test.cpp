@@ -1,0 +1,437 @@
+// The SDL kit's comforts on SDL's headless drivers: a virtual gamepad (SDL's virtual joystick),
+// fullscreen keys, the held frame of the pause, and the volumes as the disk driver hears them.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/kit.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_hold.h"
+#include "platform/sdl/sdl_keyboard.h"
+#include "platform/trace.h"
+#include "sdl_test_media.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
+namespace {
+
+const std::string kDiskAudio = (std::filesystem::temp_directory_path() /
+                                ("frostmere_comforts_" + std::to_string(::getpid()) + ".pcm"))
+                                   .string();
+struct RemoveDiskAudio {
+    ~RemoveDiskAudio() { std::remove(kDiskAudio.c_str()); }
+} g_remove_disk_audio;
+
+const bool kDrivers = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_AUDIODRIVER", "disk", 0);
+    setenv("SDL_DISKAUDIOFILE", kDiskAudio.c_str(), 0);
+    return true;
+}();
+
+// PC scan codes.
+constexpr int kEnter = 0x1C, kP = 0x19, kZ = 0x2C, kX = 0x2D, kT = 0x14, kH = 0x23;
+constexpr int kUp = 0xC8, kDown = 0xD0, kLeft = 0xCB, kRight = 0xCD, kAlt = 0x38, kF11 = 0x57;
+
+class SdlComforts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kDrivers);
+        SetAssetSource(std::make_unique<media::MemorySource>(std::map<std::string, AssetBytes>{
+            {"tone.wav", media::Wav(2.0, 440)},
+            {"music.ogg", media::Ogg(3.0, 330)},
+            {"other.ogg", media::Ogg(3.0, 550)},
+        }));
+        ChooseKitBackend(KitBackend::sdl);
+        SetLogOutput(false);
+        SetScreenMode(800, 600, 32, 60);
+        SetWindowResizable(true, true);
+        SetRunWhenInactive(true);  // as the game: the dummy window never has the focus
+        SetFramePacing(false);
+        ASSERT_EQ(KitInit(), 0) << SDL_GetError();
+        window_ = static_cast<SDL_Window*>(KitWindowHandle());
+        ASSERT_NE(window_, nullptr);
+    }
+    void TearDown() override {
+        if (pad_) SDL_JoystickClose(pad_);
+        if (pad_index_ >= 0) SDL_JoystickDetachVirtual(pad_index_);
+        KitEnd();
+        SetAssetSource(nullptr);
+        SetVolumes(100, 100);
+        SetMute(false);
+        SetStartFullscreen(false);
+        SetStartWindowSize(0, 0);
+    }
+    // A gamepad with every standard button and axis, as SDL's virtual joystick driver makes it.
+    void PlugPad() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        // Every button and axis present: SDL maps button i to controller button i.
+        desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+        desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+        desc.name = "Frostmere test pad";
+        pad_index_ = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(pad_index_, 0) << SDL_GetError();
+        pad_ = SDL_JoystickOpen(pad_index_);
+        ASSERT_NE(pad_, nullptr) << SDL_GetError();
+        PumpMessages();
+        ASSERT_EQ(sdl_probe::Gamepads(), 1);
+    }
+    std::array<unsigned char, 256> Keys() {
+        PumpMessages();
+        std::array<unsigned char, 256> t{};
+        ReadKeyboard(t.data());
+        return t;
+    }
+    static std::vector<int> Down(const std::array<unsigned char, 256>& t) {
+        std::vector<int> down;
+        for (int k = 0; k < 256; ++k)
+            if (t[static_cast<size_t>(k)]) down.push_back(k);
+        return down;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Joystick* pad_ = nullptr;
+    int pad_index_ = -1;
+};
+
+// ---- Gamepad ------------------------------------------------------------------------------
+
+TEST_F(SdlComforts, PadButtonsReachTheGameAsTheirKeys) {
+    PlugPad();
+    struct Case {
+        SDL_GameControllerButton button;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, {kZ}},
+        {SDL_CONTROLLER_BUTTON_B, {kX}},
+        {SDL_CONTROLLER_BUTTON_Y, {kT}},
+        {SDL_CONTROLLER_BUTTON_BACK, {kH}},
+        {SDL_CONTROLLER_BUTTON_START, {kP, kEnter}},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, {kUp}},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {kDown}},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {kLeft}},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {kRight}},
+        {SDL_CONTROLLER_BUTTON_X, {}},  // no key of its own
+    };
+    for (const Case& c : cases) {
+        SDL_JoystickSetVirtualButton(pad_, c.button, 1);
+        EXPECT_EQ(Down(Keys()), c.keys) << SDL_GameControllerGetStringForButton(c.button);
+        SDL_JoystickSetVirtualButton(pad_, c.button, 0);
+        EXPECT_TRUE(Down(Keys()).empty());
+    }
+}
+
+TEST_F(SdlComforts, TheLeftStickWalksPastItsDeadZone) {
+    PlugPad();
+    struct Case {
+        int x, y;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {0, 0, {}},
+        {-8000, 8000, {}},  // inside the dead zone: nothing
+        {-32768, 0, {kLeft}},
+        {32767, 0, {kRight}},
+        {0, -20000, {kUp}},
+        {0, 20000, {kDown}},
+        {-20000, -20000, {kUp, kLeft}},  // diagonals walk diagonally
+        {20000, 20000, {kRight, kDown}},
+    };
+    for (const Case& c : cases) {
+        SDL_JoystickSetVirtualAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(c.x));
+        SDL_JoystickSetVirtualAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(c.y));
+        EXPECT_EQ(Down(Keys()), c.keys) << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(SdlComforts, APadCanBeUnpluggedAndPluggedAgain) {
+    PlugPad();
+    SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_A, 1);
+    EXPECT_EQ(Down(Keys()), std::vector<int>{kZ});
+    SDL_JoystickClose(pad_);
+    pad_ = nullptr;
+    SDL_JoystickDetachVirtual(pad_index_);
+    pad_index_ = -1;
+    EXPECT_TRUE(Down(Keys()).empty());
+    EXPECT_EQ(sdl_probe::Gamepads(), 0);
+    PlugPad();
+    SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_B, 1);
+    EXPECT_EQ(Down(Keys()), std::vector<int>{kX});
+}
+
+TEST_F(SdlComforts, MappingsFromTheConfigFolderMakeAPlainJoystickAPad) {
+    // A joystick SDL knows no mapping for: two buttons, no axes.
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.nbuttons = 2;
+    desc.vendor_id = 0x1234;
+    desc.product_id = 0x5678;
+    desc.name = "Frostmere plain stick";
+    int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0);
+    char guid[64];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+    PumpMessages();
+    EXPECT_EQ(sdl_probe::Gamepads(), 0);
+    SDL_JoystickDetachVirtual(index);
+    KitEnd();
+
+    const std::string file = kDiskAudio + ".gamecontrollerdb.txt";
+    std::ofstream(file) << "# a comment line\n"
+                        << guid << ",Frostmere plain stick,a:b1,b:b0,platform:Linux,\n";
+    SetGamepadMappings(file.c_str());
+    ASSERT_EQ(KitInit(), 0);
+    SetGamepadMappings("");
+    std::remove(file.c_str());
+    pad_index_ = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(pad_index_, 0);
+    pad_ = SDL_JoystickOpen(pad_index_);
+    PumpMessages();
+    EXPECT_EQ(sdl_probe::Gamepads(), 1);
+    SDL_JoystickSetVirtualButton(pad_, 1, 1);  // the file's A
+    EXPECT_EQ(Down(Keys()), std::vector<int>{kZ});
+}
+
+// The timer thread lets go of Start and presses it again, over and over, while the kit holds
+// the pause (a loaded machine may miss one change); after five seconds it closes the window.
+struct Presser {
+    SDL_Joystick* pad;
+    std::atomic<int> step{0};
+    std::atomic<bool> done{false};
+};
+
+Uint32 PressStartAgain(Uint32, void* data) {
+    auto* p = static_cast<Presser*>(data);
+    if (p->done) return 0;
+    const int step = ++p->step;
+    SDL_JoystickSetVirtualButton(p->pad, SDL_CONTROLLER_BUTTON_START, step % 2 == 0 ? 1 : 0);
+    if (step == 50) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    return 150;
+}
+
+TEST_F(SdlComforts, StartPausesAGameAndTheClockLeavesThePauseOut) {
+    PlugPad();
+    StartTrace(true);
+    SetTraceFilter({"DrawText"});
+    Keys();
+    SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_START, 1);
+    Keys();  // Start newly down: a pause is asked for
+    SetPauseAllowed(true);
+    const int32_t before = NowMs();
+    const Uint32 wall = SDL_GetTicks();
+    Presser presser{pad_};
+    const SDL_TimerID timer = SDL_AddTimer(150, PressStartAgain, &presser);
+    PresentFrame();  // held here until Start is pressed again
+    presser.done = true;
+    SDL_RemoveTimer(timer);
+    const Uint32 paused_for = SDL_GetTicks() - wall;
+    EXPECT_EQ(PumpMessages(), 0) << "resumed by Start, not by the window closing";
+    // Start went up at 150 ms and down again at 300 ms or later: most of that is left out.
+    EXPECT_GE(paused_for, 290u);
+    EXPECT_GE(static_cast<int>(paused_for) - (NowMs() - before), 250);
+    bool shown = false;
+    for (const KitCall& c : TracedCalls())
+        shown |= c.args.find("Paused / 一時停止") != std::string::npos;
+    EXPECT_TRUE(shown);
+    SetTraceFilter({});
+    StopTrace();
+    ClearTrace();
+}
+
+// ---- Window -------------------------------------------------------------------------------
+
+void PushKey(SDL_Scancode code, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(SdlComforts, F11AndAltEnterToggleDesktopFullscreen) {
+    EXPECT_FALSE(KitFullscreen());
+    PushKey(SDL_SCANCODE_F11, KMOD_NONE);
+    PumpMessages();
+    EXPECT_TRUE(KitFullscreen());
+    EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP,
+              Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
+    PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+    PumpMessages();
+    EXPECT_FALSE(KitFullscreen());
+    EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
+    PushKey(SDL_SCANCODE_RETURN, KMOD_NONE);  // Enter alone is the game's
+    PumpMessages();
+    EXPECT_FALSE(KitFullscreen());
+    // The picture stays letterboxed 800 x 600.
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(SDL_GetRenderer(window_), &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+}
+
+TEST(WindowKeys, TheTogglingKeysNeverReachTheGame) {
+    struct Frame {
+        std::vector<int> held;
+        std::vector<int> game_sees;
+    };
+    // One sequence: Alt+Enter, Alt let go before Enter, Enter alone later; F11 throughout.
+    const Frame frames[] = {
+        {{kEnter}, {kEnter}},
+        {{}, {}},
+        {{kAlt}, {kAlt}},
+        {{kAlt, kEnter}, {kAlt}},
+        {{kEnter}, {}},  // still the Enter of Alt+Enter
+        {{}, {}},
+        {{kEnter}, {kEnter}},
+        {{kF11, kZ}, {kZ}},
+    };
+    bool taken = false;
+    for (const Frame& f : frames) {
+        std::array<unsigned char, 256> t{};
+        for (int k : f.held) t[static_cast<size_t>(k)] = 1;
+        MaskWindowKeys(t.data(), taken);
+        std::vector<int> seen;
+        for (int k = 0; k < 256; ++k)
+            if (t[static_cast<size_t>(k)]) seen.push_back(k);
+        EXPECT_EQ(seen, f.game_sees);
+    }
+}
+
+TEST_F(SdlComforts, TheWindowStartsAtTheSizeAndModeItWasLeftIn) {
+    KitEnd();
+    SetStartWindowSize(1024, 700);
+    ASSERT_EQ(KitInit(), 0);
+    window_ = static_cast<SDL_Window*>(KitWindowHandle());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 700);
+    KitEnd();
+    SetStartFullscreen(true);
+    ASSERT_EQ(KitInit(), 0);
+    EXPECT_TRUE(KitFullscreen());
+    KitEnd();  // what the end leaves is what the settings keep
+    EXPECT_TRUE(KitFullscreen());
+    KitWindowSize(&w, &h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 700);
+}
+
+TEST_F(SdlComforts, TheHeldFrameIsDrawnBackWhereItWas) {
+    SDL_Renderer* r = SDL_GetRenderer(window_);
+    ClearDrawTarget();
+    SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
+    const SDL_Rect square{100, 100, 50, 50};
+    SDL_RenderFillRect(r, &square);
+    HeldFrame held;
+    held.Capture(r);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    held.Draw(r);
+    auto pixel = [&](int x, int y) {
+        Uint32 p = 0;
+        const SDL_Rect at{x, y, 1, 1};
+        SDL_RenderReadPixels(r, &at, SDL_PIXELFORMAT_ARGB8888, &p, 4);
+        return p & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(125, 125), 0xFFFFFFu);
+    EXPECT_EQ(pixel(99, 125), 0u);
+    EXPECT_EQ(pixel(151, 125), 0u);
+}
+
+// ---- Volume -------------------------------------------------------------------------------
+
+int RecentPeak(int ms) {
+    std::ifstream in(kDiskAudio, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    const std::streamoff want = std::streamoff{44100} * 4 * ms / 1000;
+    if (size < want) return -1;
+    in.seekg(size - want);
+    std::vector<int16_t> samples(static_cast<size_t>(want / 2));
+    in.read(reinterpret_cast<char*>(samples.data()), want);
+    int peak = 0;
+    for (int16_t s : samples) peak = std::max(peak, std::abs(int{s}));
+    return peak;
+}
+
+void RunFor(int ms) {
+    const Uint32 end = SDL_GetTicks() + static_cast<Uint32>(ms);
+    while (SDL_GetTicks() < end) {
+        PumpMessages();
+        SDL_Delay(10);
+    }
+}
+
+TEST_F(SdlComforts, VolumesAndMuteScaleEffectsAndBothMusicStreams) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!driver || std::string(driver) != "disk") GTEST_SKIP() << "needs the disk driver";
+    const int effect = LoadSound("tone.wav", 1);
+    const int music = LoadMusic("music.ogg");
+    const int second = LoadMusic("other.ogg");  // plays beside it, on the second stream
+    ASSERT_GE(effect, 0);
+    ASSERT_GE(music, 0);
+    ASSERT_GE(second, 0);
+    // Each alone, loud then at 40 %: the peak follows the factor.
+    auto peak = [&](int sound, int music_volume, int effects_volume) {
+        SetVolumes(music_volume, effects_volume);
+        PlaySoundHandle(sound, PlayType::loop, true);
+        RunFor(250);
+        const int p = RecentPeak(100);
+        StopSound(sound);
+        RunFor(100);
+        return p;
+    };
+    const int full_effect = peak(effect, 0, 100);
+    EXPECT_GT(full_effect, 4000);
+    EXPECT_NEAR(peak(effect, 100, 40), full_effect * 0.4, full_effect * 0.05);
+    EXPECT_LT(peak(effect, 100, 0), 50);
+
+    const int full_music = peak(music, 100, 0);
+    EXPECT_GT(full_music, 4000);
+    EXPECT_NEAR(peak(music, 40, 100), full_music * 0.4, full_music * 0.05);
+
+    PlaySoundHandle(music, PlayType::loop, true);  // takes SDL_mixer's one music stream
+    SetVolumes(0, 100);
+    const int full_second = peak(second, 100, 100);
+    EXPECT_GT(full_second, 4000);
+    EXPECT_NEAR(peak(second, 40, 100), full_second * 0.4, full_second * 0.05);
+    StopSound(music);
+
+    // Mute silences all of it and gives the levels back.
+    SetVolumes(100, 100);
+    SetMute(true);
+    PlaySoundHandle(effect, PlayType::loop, true);
+    PlaySoundHandle(music, PlayType::loop, true);
+    PlaySoundHandle(second, PlayType::loop, true);
+    RunFor(250);
+    EXPECT_LT(RecentPeak(100), 50);
+    SetMute(false);
+    RunFor(250);
+    EXPECT_GT(RecentPeak(100), 4000);
+}
+
+}  // namespace
