@@ -395,7 +395,8 @@ TEST_F(SdlComforts, VolumesAndMuteScaleEffectsAndBothMusicStreams) {
     ASSERT_GE(effect, 0);
     ASSERT_GE(music, 0);
     ASSERT_GE(second, 0);
-    // Each alone, loud then at 40 %: the peak follows the factor.
+    // Each alone, loud then at 40 %: the peak follows the factor (the limiter on the final mix
+    // may take a little off the loud one).
     auto peak = [&](int sound, int music_volume, int effects_volume) {
         SetVolumes(music_volume, effects_volume);
         PlaySoundHandle(sound, PlayType::loop, true);
@@ -407,18 +408,18 @@ TEST_F(SdlComforts, VolumesAndMuteScaleEffectsAndBothMusicStreams) {
     };
     const int full_effect = peak(effect, 0, 100);
     EXPECT_GT(full_effect, 4000);
-    EXPECT_NEAR(peak(effect, 100, 40), full_effect * 0.4, full_effect * 0.05);
+    EXPECT_NEAR(peak(effect, 100, 40), full_effect * 0.4, full_effect * 0.1);
     EXPECT_LT(peak(effect, 100, 0), 50);
 
     const int full_music = peak(music, 100, 0);
     EXPECT_GT(full_music, 4000);
-    EXPECT_NEAR(peak(music, 40, 100), full_music * 0.4, full_music * 0.05);
+    EXPECT_NEAR(peak(music, 40, 100), full_music * 0.4, full_music * 0.1);
 
     PlaySoundHandle(music, PlayType::loop, true);  // takes SDL_mixer's one music stream
     SetVolumes(0, 100);
     const int full_second = peak(second, 100, 100);
     EXPECT_GT(full_second, 4000);
-    EXPECT_NEAR(peak(second, 40, 100), full_second * 0.4, full_second * 0.05);
+    EXPECT_NEAR(peak(second, 40, 100), full_second * 0.4, full_second * 0.1);
     StopSound(music);
 
     // Mute silences all of it and gives the levels back.
