@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
     }
     if (options.version) {
         std::printf("frostmere %s\n", FROSTMERE_VERSION);
+        if (options.verbose) {
+            if (options.headless) ChooseKitBackend(KitBackend::headless);
+            std::printf("renderer: %s\n", KitRendererDescription());
+        }
         return kExitOk;
     }
     if (options.user_dir) {

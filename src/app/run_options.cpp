@@ -45,6 +45,10 @@ const Switch kSwitches[] = {
      .group = Group::player,
      .help = "show the version and exit",
      .flag = &RunOptions::version},
+    {.name = "verbose",
+     .group = Group::player,
+     .help = "with --version: also what would draw the window, and why",
+     .flag = &RunOptions::verbose},
     {.name = "user-dir",
      .group = Group::player,
      .help = "keep the best score in your own data folder (see below)",
@@ -156,6 +160,7 @@ std::string CheckCombination(const RunOptions& o, const std::set<std::string_vie
     if (!o.headless)
         for (const char* name : {"frames", "keys", "bot"})
             if (given.count(name)) return std::string("--") + name + " needs --headless";
+    if (given.count("verbose")) return "--verbose goes with --version";
     if (!o.bot)
         for (const char* name : {"games", "soak-report"})
             if (given.count(name)) return std::string("--") + name + " needs --bot";

@@ -8,6 +8,7 @@
 struct RunOptions {
     bool help = false;
     bool version = false;
+    bool verbose = false;      // with --version: the renderer a window would get
     bool user_dir = false;     // the player's data folder as the working directory
     bool headless = false;     // no window or audio device; virtual 60 Hz clock
     int frames = -1;           // headless: stop after this many frames (-1: until Esc)

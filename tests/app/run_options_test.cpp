@@ -58,6 +58,7 @@ TEST(RunOptions, GoodCommandLines) {
 
     EXPECT_TRUE(Parse({"-h"}).options.help);
     EXPECT_TRUE(Parse({"--version"}).options.version);
+    EXPECT_TRUE(Parse({"--version", "--verbose"}).options.verbose);
     // Asking for help never fails on the rest.
     EXPECT_TRUE(Parse({"--frames", "5", "--help"}).ok);
 }
@@ -91,6 +92,9 @@ TEST(RunOptions, BadCommandLinesSayWhatIsWrong) {
         {{"--record", "folder"}, "--record folder: is a folder"},
         {{"--trace", "folder"}, "--trace folder: is a folder"},
         {{"--trace", ""}, "--trace needs a file name"},
+        {{"--verbose"}, "--verbose goes with --version"},
+        {{"--music-volume", "101"}, "--music-volume needs a number from 0 to 100"},
+        {{"--effects-volume", ""}, "--effects-volume needs a number from 0 to 100"},
         {{"a.rec", "b.rec"}, "unexpected argument b.rec"},
         {{"--replay", "a.rec", "b.rec"}, "unexpected argument b.rec"},
     };
