@@ -104,7 +104,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "frostmere: %s\n", why.c_str());
         return kExitUsage;
     }
-    if (options.record_file == "-" || options.trace_file == "-") g_summary = stderr;
+    if (options.record_file == "-" || options.trace_file == "-") {
+        if (options.bot) {
+            std::fprintf(stderr,
+                         "frostmere: the bot writes its lines to standard output: give "
+                         "--record and --trace a file\n");
+            return kExitUsage;
+        }
+        g_summary = stderr;
+    }
 
     if (options.headless) {
         ChooseKitBackend(KitBackend::headless);

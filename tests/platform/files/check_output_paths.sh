@@ -37,6 +37,10 @@ status=0
 "$game" --headless --frames 30 --record - --trace - >/dev/null 2>err.txt || status=$?
 [[ $status -eq 2 ]] || fail "--record - --trace -: exit $status"
 
+status=0
+"$game" --headless --bot --games 1 --record - >/dev/null 2>err.txt || status=$?
+[[ $status -eq 2 ]] || fail "--bot --record -: exit $status"
+
 # A recording to standard output plays back; the summary line goes to standard error.
 "$game" --headless --frames 300 --record - >piped.rec 2>summary.txt
 "$game" --headless --replay piped.rec >replayed.txt
