@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Google Benchmark's plain table, keeping each result's CPU time (steadier than wall time on a
 // shared machine) so that a benchmark can print its ratios after the table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How well PresentFrame keeps 60 frames a second, on whatever video driver SDL picks (run it
 // under Xvfb with SDL_RENDER_VSYNC=0 to see the pacer alone). The kit prints the figures: frame
 // rate, late frames, jitter, CPU a frame, memory, renderer. Judges nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole game frame on SDL's software renderer (clear, DrawGame of the most crowded view,
 // present) beside a bare frame (clear, one full-screen copy, present), in the same run and
 // window, unpaced. SDL's dummy video driver unless the caller chose another.

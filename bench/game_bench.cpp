@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's own cost on the headless kit: UpdateGame per frame as the animals multiply, and one
 // DrawGame of the most crowded view. Headless drawing does no pixels, so DrawGame here is what
 // the game and the kit's front spend before a backend draws anything.

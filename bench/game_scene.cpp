@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game_scene.h"
 
 #include <random>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game states for the benchmarks, built the way a game builds them.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # How well the kit keeps 60 frames a second: a bare window (bench_fps) under Xvfb and on SDL's
 # headless drivers, then, with a recording given, that game played back in the Xvfb window with
 # the renderer chosen by default, forced software and forced OpenGL. Each line: frame rate,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one frame costs on SDL's software renderer: the title picture (800 x 600) next to a bare
 // frame, and a HUD line redrawn unchanged against one that changes every frame. Unpaced, on
 // SDL's dummy video driver unless the caller chose another.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every game benchmark, then one table of the figures against their targets. Nothing fails on a
 # time: the table says what was measured.
 #   bash bench/run.sh [BUILD_DIR]      (FROSTMERE_BENCH_GAMES: games of the memory run, 100)

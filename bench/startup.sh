@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up to the first title frame, timed from outside: the whole process of a one-frame run,
 # headless and in the SDL window (SDL's dummy video and audio drivers unless set), the median of
 # several runs. The SDL run has no frame limit: it plays back a one-frame recording, whose end

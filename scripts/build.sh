@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing and builds into ${FROSTMERE_BUILD_DIR:-build}: `play` the game alone
 # (no tests, so no test tools needed), `test` (the default) everything.
 #   build.sh [play|test]

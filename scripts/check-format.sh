@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a C++ file of the project is not as clang-format (the root .clang-format) makes it.
 set -euo pipefail
 cd "$(dirname "$0")/.."

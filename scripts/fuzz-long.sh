@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target for a long while: 10 million executions each (FROSTMERE_FUZZ_RUNS), with
 # a time bound per target (FROSTMERE_FUZZ_SECONDS, default 3600), one after the other, and prints
 # per target the executions, the coverage reached and the crashes found. CPU-heavy: run it under

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that Frostmere needs: `play` what building and playing need,
 # `test` (the default) that and what the tests, benchmarks and the package check need on top.
 # Does nothing slow when everything is already there.

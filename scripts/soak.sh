@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The long soak, by hand: builds the game with AddressSanitizer and UndefinedBehaviorSanitizer
 # and has the bot play GAMES games (1000: about 35 minutes at 2 s a game), printing the memory
 # after games 10, 100 and 1000. Fails on any sanitizer report or on memory that grows.

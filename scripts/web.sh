@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the game for the browser into build-web/site/ (index.html, .js, .wasm, .data).
 #
 # Emscripten and every library come from Debian: emscripten's own ports download their sources,
@@ -38,7 +39,10 @@ export NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs${NODE_PATH:+:$NODE_PATH}
 
 # ---- Source packages ------------------------------------------------------------------------
 # Source package of each library, in build order.
-sources=(libsdl2 libogg libvorbis freetype libsodium libsdl2-image libsdl2-mixer libsdl2-ttf)
+# zlib is pinned to the release's own version: the security archive's source of its update is
+# not served to these machines, while the release's is.
+sources=(libsdl2 libogg libvorbis freetype libsodium libsdl2-image libsdl2-mixer libsdl2-ttf
+  zlib=1:1.2.13.dfsg-1 libinih)
 recipe=2  # raise when a build recipe below changes: the cache is then rebuilt
 
 # The deb-src twin of every binary entry (deb822 stanzas and one-line entries alike).
@@ -232,6 +236,16 @@ build_library() {  # source package, its unpacked folder
         -I"$prefix/include/freetype2" -- SDL_ttf.c
       cp "$src/SDL_ttf.h" "$prefix/include/SDL2/"
       pc SDL2_ttf "sdl2 freetype2" "-I\${includedir}/SDL2" "-lSDL2_ttf" ;;
+    zlib=*)
+      # The CRC-32 of the picture checks; the library's own list, without the gz* file layer.
+      compile z "$src" -DHAVE_UNISTD_H -DHAVE_STDARG_H -- adler32.c crc32.c deflate.c infback.c \
+        inffast.c inflate.c inftrees.c trees.c zutil.c compress.c uncompr.c
+      cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
+      pc zlib "" "-I\${includedir}" "-lz" ;;
+    libinih)
+      compile inih "$src" -- ini.c
+      cp "$src/ini.h" "$prefix/include/"
+      pc inih "" "-I\${includedir}" "-linih" ;;
   esac
 }
 

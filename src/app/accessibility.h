@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For players who cannot hear the steps, or want to hear where they come from: step captions
 // (C toggles them in a game) and steps panned by the maker's place. Both off by default; neither
 // changes what the game computes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every image, font and sound of the game, held as kit handles for the whole run.
 // Every handle starts at -1 ("not loaded"); a failed load leaves it there.
 #pragma once

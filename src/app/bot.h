@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless player. It reads the game's state once a frame, as a person reads the screen, and
 // answers with keys through the headless kit: Z on the title, walking during a game (after the
 // nearest prey, away from the predators, around trees, stones and pipes), Z on the result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program: start-up, the frame loop and the one error handler around both.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single source of keyboard state: the last two snapshots of the whole keyboard.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How this run of the program was asked to behave: every command-line switch lands here.
 // A new switch is a field here and a row in the table of run_options.cpp.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which scene receives the next frame, and the best score known in this run.
 #pragma once
 

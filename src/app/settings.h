@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's settings: $XDG_CONFIG_HOME/frostmere/settings.ini (else ~/.config/frostmere/).
 // What cannot be read keeps its default; nothing in the file can stop the game.
 #pragma once

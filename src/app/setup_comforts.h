@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's settings and the comfort switches of the command line, handed to the kit and
 // the game before a run, and what the player changed during it written back afterwards.
 #pragma once

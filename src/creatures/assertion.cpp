@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "creatures/assertion.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks for programming errors. They stay on in release builds: a broken invariant in the
 // creatures' state machines is reported with its source and condition, then the program stops.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "creatures/charcter.h"
 
 #include "app/accessibility.h"

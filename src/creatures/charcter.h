@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every creature shares: a collision circle, a facing, and its trail of footprints.
 // The trail rules (where prints go, how they age, the step sound, how they are drawn) live here
 // once; each creature class only decides how it moves.

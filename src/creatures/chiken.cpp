@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "creatures/chiken.h"
 
 #include "game/state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chicken: walks straight on, turns at random every six seconds, ignores everything.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The deer: large, so it slips into features from farther away, and worth the most.
 #pragma once
 

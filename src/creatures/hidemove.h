@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hide-and-flee behaviour of rabbits, mice and deer: walk to a random feature, hide in it for
 // 50 seconds, bolt from a player who comes within 150 pixels.
 #pragma once

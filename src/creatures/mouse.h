@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse: small and quick, with a dense trail (a print every 125 ms).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hunter the user steers: four directions and diagonals, stopped by trees, stones and pipes.
 #pragma once
 

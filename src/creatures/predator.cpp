@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "creatures/predator.h"
 
 #include <cmath>

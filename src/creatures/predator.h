@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hunt that snakes and wolves share: prowl, spot the player or pick up the player's trail,
 // chase for a limited time, then back off.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rabbit: hides from feature to feature and bolts; shares its step sounds with the chicken.
 #pragma once
 

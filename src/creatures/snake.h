@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The snake: a silent predator at a steady 2.7 pixels a frame.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wolf: prowls slowly (1.7) and runs (3.3) while it hunts or backs off; it can be heard.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sums and comparisons of the kit's millisecond clock. The clock is a 32-bit count that wraps
 // after about 24.8 days, and a recording may hold any clock up to INT32_MAX: sums wrap with it
 // (never a signed overflow) and two clock values are compared by their signed difference, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One play frame on screen: the world through the 500 x 500 view, the frame, the HUD texts.
 #pragma once
 

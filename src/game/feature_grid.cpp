@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/feature_grid.h"
 
 #include <algorithm>

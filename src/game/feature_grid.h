@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A uniform grid over the map features and the soil patches, so that a mover's blocking, soil
 // and hiding-place tests look only at what lies near it. A cell lists, in list order, every
 // circle whose bounding square (plus a margin for rounding) overlaps it; a query keeps the

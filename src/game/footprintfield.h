@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints of caught animals: they stay on the ground and fade on their own schedule.
 #pragma once
 

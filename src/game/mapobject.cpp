@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/mapobject.h"
 
 #include "app/assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Trees, stones and pipes block movers and hide prey; bare-soil patches break every trail.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state of the game in progress: plain globals, each with its fixed writers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fingerprint of the game in progress, so that two runs can be compared in one number.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/update.h"
 
 #include "app/assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of play: the player, the contacts, the animals, the camera, the loose prints.
 #pragma once
 

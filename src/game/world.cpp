@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/world.h"
 
 #include "creatures/chiken.h"

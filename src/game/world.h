@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The map (the same at every game) and a fresh set of creatures away from the player.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a kit backend provides. kit.cpp owns the shared parts (settings, clamping, tracing,
 // formatting, the random generator) and hands the rest to exactly one backend.
 #pragma once

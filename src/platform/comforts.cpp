@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pause, mute and volume in the kit's front, so that every backend has them and the game's
 // rules never see them: a pause is time that NowMs leaves out.
 #include "platform/comforts.h"

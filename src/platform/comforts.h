@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit front's comforts: pause, mute and volume, the notices drawn over the game. kit.cpp
 // calls these at its seams; the game reaches them through kit.h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared front of the kit: settings, clamping, tracing, text formatting and the random
 // generator live here once; the chosen backend does the rest.
 #include "platform/kit.h"

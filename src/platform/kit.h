@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit: every window, drawing, sound, keyboard, clock and random operation the game uses.
 // The game sees only ints, floats and strings here; SDL stays inside the SDL backend.
 // A handle of -1 means "none": drawing or playing it does nothing.

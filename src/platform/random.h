@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MT19937 with the seeding of its first published version, which the fixed map depends on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A record of kit calls, one per line, so that tests and runs can be compared call by call.
 // The headless kit keeps it in memory for tests; either backend can write it to a file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The best score kept between runs: one decimal integer, no newline, in "result.txt".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/result.h"
 
 #include "app/assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time-up and the result screen: catches, score, best score, sharing, back to the title.
 #pragma once
 

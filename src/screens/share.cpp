@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/share.h"
 
 #include "build_settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sharing a score: a prefilled post opened in the user's browser.
 #pragma once
 

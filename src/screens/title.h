@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title screen, where every game starts, and the door to the how-to-play screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Step captions and positional steps in whole headless games.
 #include "app/accessibility.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A game recorded across a pause (and a mute) plays back to the same line: the pause is time
 # the recorded clock already leaves out, and its keys are the player's, never the recording's.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/entry.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pause and mute in the kit, driven through the real scene loop on the headless kit.
 #include <gtest/gtest.h>
 

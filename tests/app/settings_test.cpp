@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file: what it holds, what a damaged or hostile one leaves, how it is written,
 // and what a run writes back. Every file lives in a temporary folder named by XDG_CONFIG_HOME.
 #include "app/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Creature tests: a fresh game on the headless kit with every start-up asset loaded, so that the
 // trace names each sound and footprint image; an empty field; the player out of the way.
 #pragma once

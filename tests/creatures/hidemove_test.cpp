@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hide-and-flee behaviour: flight, the staircase to a target, hiding on contact.
 #include "creatures/hidemove.h"
 

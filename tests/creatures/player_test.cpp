@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player: the key table, diagonals, refused steps, soil, and its picture.
 #include "creatures/player.h"
 

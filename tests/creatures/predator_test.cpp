@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Snakes and wolves: prowling, spotting the player or its trail, the hunt and its end, blocking.
 #include "creatures/predator.h"
 

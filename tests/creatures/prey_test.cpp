@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four prey: their constants, the chicken's wandering, and whole walks between features.
 #include <cmath>
 #include <functional>

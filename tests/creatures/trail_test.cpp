@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trail rules every creature shares: where prints go, how they age, the step sound, drawing.
 #include <functional>
 #include <memory>

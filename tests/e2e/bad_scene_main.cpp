@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real game whose scene becomes impossible once it runs: the frame loop must end in the
 // error box and the exit code -1. The scene is spoilt from inside PumpMessages, on the game's
 // own thread, when the key B (which the game does not use) goes down.

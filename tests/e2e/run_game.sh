@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real SDL game under Xvfb, driven by xdotool and judged from screenshots.
 #   run_game.sh play|bad-scene GAME BAD_SCENE_PROGRAM STAGING
 # play: the title shows, Z starts a game whose play field appears, held Esc ends it with 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The archive reader against arbitrary bytes, three ways: as a whole archive file; as an opened
 // index, which no mutation of a sealed file gets past authentication to; and as the index of an
 // archive sealed with the right key, so that forged offsets and sizes reach the entry reads.

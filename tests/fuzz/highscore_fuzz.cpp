@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The best-score reader against arbitrary file contents, checked against a conversion written
 // out by hand: the first line, at most 9 characters of it, blanks, a sign, then digits.
 #include <sys/mman.h>

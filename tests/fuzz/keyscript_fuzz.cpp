@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The --keys script parser: any text is either a script or one line saying why not.
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Remakes the seed inputs of the archive fuzzer with a built packer:
 #   bash tests/fuzz/make_archive_corpus.sh BUILD_DIR
 # The packer must carry the default key (the fuzzer opens archives with it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks the assets folder's pictures and sounds pass before a decoder sees them, and the
 // decoders behind them with the game's caps: whatever passes a check must decode without harm
 // (no endless loop, no reservation beyond the caps, no exception).

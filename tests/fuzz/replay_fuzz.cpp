@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recording reader against arbitrary bytes, two ways: as a whole file, and resealed (the
 // header's size and the checksum made right) so that mutations reach the events. Whatever it
 // accepts must encode back to the very same bytes, and must play without harm whatever the run

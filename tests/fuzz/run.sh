@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds one fuzz target with clang's libFuzzer and runs it for a bounded time.
 #   bash tests/fuzz/run.sh NAME [SECONDS]
 # NAME_fuzz.cpp is the target; NAME.sources lists, one a line, the game sources it compiles

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's 32-bit millisecond clock wraps after about 24.8 days: a game, a stun or a trail that
 // spans the wrap lasts as long as any other.
 #include "game/clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/footprintfield.h"
 
 #include <gtest/gtest.h>

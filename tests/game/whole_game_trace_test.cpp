@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole recorded games played twice on the headless kit, once with a shortcut and once without,
 // compared call by call: the feature grid changes no kit call at all, the trail culling only
 // leaves out footprints that put no pixel into the play field.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Damaged, truncated and foreign recordings must end the program before the game starts, with
 # one clear line on standard error and exit code 3; a sound recording whose stored outcome was
 # altered (and resealed) must play to the end and then fail with exit code 4.

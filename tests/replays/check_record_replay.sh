@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Records a short headless game from the command line and plays it back: the same summary line
 # and, call for call, the same kit trace (every picture drawn and sound started).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Plays a recorded game back headless and compares its summary line (score, catches, frames,
 # state hash) with the one stored beside the recording.
 set -euo pipefail

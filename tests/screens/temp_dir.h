@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a test inside its own empty working directory, where "result.txt" lives.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Plays GAMES bot games headless and checks the run: exit 0, no sanitizer report, and memory
 # after the last game no larger than after game 10. The state a game leaves behind differs from
 # game to game by tens of KiB (loose prints, trail lengths, a container's high-water mark), so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/headless_fixture.h"
 
 #include "app/assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh headless kit and a fresh game for every test.
 #pragma once
 

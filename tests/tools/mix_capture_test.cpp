@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real mix, measured: the recorded bot game played back in the SDL build with SDL's disk
 // audio driver, which writes what the device would play. However many steps, chimes and
 // music tracks overlap, no sample may reach full scale, and the game must still be heard.

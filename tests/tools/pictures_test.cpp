@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks on the pictures in the staging folder: the sizes and layouts that the game relies on,
 // and that the generator draws the same bytes on every run.
 #include <cairo.h>

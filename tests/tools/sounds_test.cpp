@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks the generated sounds by measurement, since nobody here can listen: formats, lengths,
 // levels, brightness, clean edges, music durations, the title loop's seam and the MP3 stream.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Plays the page in headless Chromium through the DevTools protocol.
 
 usage: browser_test.py SITE_DIR TITLE_PNG

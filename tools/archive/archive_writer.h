@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds packed asset archives (format in src/platform/archive.h).
 #pragma once
 

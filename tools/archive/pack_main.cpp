@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frostmere_pack: packs the staging folder into the archive that ships beside the game.
 //   frostmere_pack [--key KEY] FOLDER ARCHIVE   pack every file under FOLDER
 //   frostmere_pack [--key KEY] --list ARCHIVE   print the paths ARCHIVE holds for KEY

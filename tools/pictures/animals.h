@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Little pictures of the animals for the frame, the rules and the result screen. The game
 // itself never draws them: on the field they are only their footprints.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing surfaces for the picture generator: Cairo surfaces owned by value, a float RGBA image
 // for per-pixel work, PNG output and the fonts loaded from their files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every picture that the generator draws, by asset path.
 #pragma once
 

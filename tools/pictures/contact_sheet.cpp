@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One sheet with every picture of the staging folder, for review: transparency shown on a
 // checkerboard, cells outlined, the points the game anchors to marked in red.
 //   frostmere_contact_sheet OUT.png [STAGING_DIR]

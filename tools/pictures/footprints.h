@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seven kinds of print, as dents in the snow lit from the upper left.
 #pragma once
 

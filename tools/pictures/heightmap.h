@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Grids of floats (masks, depths, heights) and the lighting that turns a height map into a
 // picture: footprints are dents in the snow, lit from the upper left.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the game expects things in each picture: sizes, cells and anchor points. The generator
 // draws to these numbers and the contact sheet marks them.
 #pragma once

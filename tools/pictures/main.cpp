@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws every picture of the game into a staging folder under its asset path.
 //   frostmere_picturegen OUT_DIR [NAME_PART]
 // With NAME_PART only the pictures whose path contains it are drawn (for quick looks).

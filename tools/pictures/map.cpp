@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mini-map: the fixed world as the game itself generates it, one pixel per 40 world pixels.
 //   frostmere_mapgen OUT_FILE
 // The world comes from the game's own code, so the map cannot drift from what is played.

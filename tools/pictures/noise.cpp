@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "random.h"
 
 #define STB_PERLIN_IMPLEMENTATION

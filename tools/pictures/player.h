@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hunter, the one creature that is drawn.
 #pragma once
 

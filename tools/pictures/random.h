@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeded randomness and noise: the same numbers on every machine and every build.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ground and the things standing on it.
 #pragma once
 

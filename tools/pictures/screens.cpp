@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens.h"
 
 #include <cmath>
@@ -94,8 +95,8 @@ Surface HowToPlay() {
     PrintTile(cr, Track::player, 32, 104, 50);
     Bilingual(cr, 98, 124, "Walk with W A S D or the arrow keys.", "WASD・矢印キーで移動", 16,
               kInkBlue);
-    Bilingual(cr, 98, 150, "The animals hide: read their tracks in the snow.", "足あとを読もう", 14,
-              Hex(0x4d5f80));
+    Bilingual(cr, 98, 150, "Read their tracks, listen for their steps (C: captions).",
+              "足あとを読み、足音を聞こう（C：字幕）", 14, Hex(0x4d5f80));
 
     // The prey.
     LightPanel(cr, 20, 174, 760, 196);

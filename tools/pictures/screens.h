@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 800 x 600 pictures: the frame over the play field, the result, title and rules screens,
 // and the window icons.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building blocks of the screens and the frame: night backdrops, frosted panels, texts in two
 // languages, footprints on tiles of snow.
 #pragma once

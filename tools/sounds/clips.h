@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each group of the generator hands to main: finished signals under their asset paths.
 #pragma once
 

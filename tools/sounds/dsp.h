@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small signal-processing kit for the sound generator: everything is float, 44.1 kHz, and
 // deterministic (our own random generator, no library distributions).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interface sounds in the manner of sfxr: one oscillator, an attack-sustain-decay envelope with
 // punch, a pitch slide, one arpeggio jump, and one-pole filters. The catch is a chime of the
 // music's bells instead, so that it belongs to the score.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writers for the three file formats the game reads. Every writer is deterministic: the same
 // samples give the same bytes, with no dates, random serials or encoder timestamps.
 #pragma once

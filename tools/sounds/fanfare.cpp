@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The time-up fanfare: a brass call up the C major triad to a held chord, about 2.5 s.
 #include "clips.h"
 #include "piece.h"

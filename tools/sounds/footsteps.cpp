@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Footsteps after Farnell's procedural model: a step is a heel, a roll and a ball phase; snow is
 // granular noise from ratios of low-passed noises, soil is a falling sine thump with a short burst
 // of grit. The game plays a class's step only when that step is not already playing, so each file's

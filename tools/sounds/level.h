@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One loudness per group of effects: the loudest 50 ms of a sound, heard through an A-weighting
 // filter (so a low thud and a bright crunch that measure alike also sound alike), is levelled
 // to a target, and peaks above the group's ceiling are rounded off by a soft knee.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Synthesises every sound and piece of music of the game into a folder, under the asset paths
 // the game loads them by. Run at build time; the same code always writes the same bytes.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A piece of music as data: tracks of notes for the voices, and the mix around them.
 // Rendering adds a dotted-eighth echo, then Freeverb over the whole mix, then levels it.
 #pragma once

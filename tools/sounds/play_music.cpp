@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Play music: 40 bars at 80 BPM (120 s) and a last ring, A minor pentatonic. Plays under the
 // footsteps, so it stays sparse and soft: pad, a low harp figure, bells and a high airy pad
 // that carry it above the footsteps' thuds without reaching their crunch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Result music: 8 bars at 96 BPM (20 s), G major pentatonic, looped: a warmer, lighter reply
 // to the title, with the same bell, a music box and a walking harp.
 #include "score.h"

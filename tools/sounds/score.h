@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for writing the pieces: notes are placed in beats and converted to seconds here.
 #pragma once
 

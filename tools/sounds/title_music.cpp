@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Title music: 16 bars at 96 BPM (40 s), D minor pentatonic, looped. A glassy bell sings over
 // a slow pad, a music-box celesta sparkles above, a soft harp keeps the pulse.
 #include "score.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instruments of the music. Each adds one note into a stereo bus at the note's start; a
 // note never reads or writes outside the bus, so scores can run past the end of a piece.
 // Voices that need randomness take a seed per note, so that a note sounds the same wherever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/assets/archive.h"
 
 #include <sodium.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The packed asset archive: our own format, read here and written by tools/archive.
 //
 // Layout of one archive file (integers little-endian):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/assets/asset_source.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one seam through which every asset's bytes are read.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/assets/media_check.h"
 
 #include <ogg/ogg.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Structure checks of pictures and sounds before a decoder sees them. The decoders (libpng
 // through SDL_image, libvorbisfile, SDL_mixer's WAV reader) trust lengths and sizes a file
 // claims; a damaged file could loop them or make them reserve gigabytes. A file that fails a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/compose/canvas.h"
 
 #include <cstring>

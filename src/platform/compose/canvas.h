@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An opaque picture the compositor draws into (the back buffer, an off-screen image without
 // alpha): premultiplied ARGB with alpha 255 everywhere, so it also reads as a straight one.
 #pragma once

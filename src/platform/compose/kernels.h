@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compositor's row loops over premultiplied 8-bit ARGB pixels (B, G, R, A in memory), in
 // three builds of the same arithmetic: plain C++, and on x86-64 SSE2 and AVX2 through the
 // compiler's vector extensions. The fastest the processor has is chosen at run time; all give

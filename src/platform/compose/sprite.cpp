@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/compose/sprite.h"
 
 #include "platform/compose/kernels.h"

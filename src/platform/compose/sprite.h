@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture as the compositor draws it: premultiplied ARGB, each row cut once into spans to
 // copy (every pixel opaque) or blend; what lies between spans is see-through and skipped.
 #pragma once

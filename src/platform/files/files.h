@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's own files: every read bounded and non-blocking, every write respecting what stands
 // at the path. Nothing here throws; failures come back as one line to print.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls of the headless kit: no window, no audio device, a virtual clock that advances one
 // 60 Hz frame per PresentFrame, and a scripted keyboard. Tests and --headless runs use it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless kit: a real backend with no window and no audio device. Time is virtual and
 // keys are scripted, so whole games run deterministically and fast.
 #include <algorithm>

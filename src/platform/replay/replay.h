@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recordings of a run at the kit's seam. A run takes exactly three things from outside: the
 // system random value at each reseed, the clock at each NowMs, and the keyboard at each
 // ReadKeyboard. A recording keeps them in the order they were taken, one frame mark per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit on SDL2: a window with a renderer, SDL_image, SDL_ttf with fontconfig, SDL_mixer.
 #include "platform/sdl/sdl_backend.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the SDL backend's own tests may look at beyond the kit.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's own compositor on the software renderer: pictures drawn onto the back buffer or an
 // opaque off-screen image are composed on the CPU (src/platform/compose) into one canvas per
 // target, which reaches SDL once a frame through a streaming texture. What the compositor does

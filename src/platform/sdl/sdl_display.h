@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window game with no window is an invisible game: when SDL finds no display (it would fall
 // back on its offscreen driver) or no window can be made, the program says so and ends.
 #pragma once

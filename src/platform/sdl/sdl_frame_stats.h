@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the frames of a window run cost and how well they kept time, printed as one line on
 // standard error at the end when FROSTMERE_FRAME_STATS is set (the benchmarks read it).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The last frame kept for the pause screen: read back from the window before it is presented,
 // drawn again under the pause notice on every paused frame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard as the game reads it: a table indexed by PC (set 1) scan codes.
 #pragma once
 

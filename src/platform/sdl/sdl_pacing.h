@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Holds the frame loop to 60 frames a second on absolute deadlines. Every speed in the game is
 // counted per frame, and a present does not say whether the display paced it: the offscreen
 // driver reports vsync and runs thousands of frames a second.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture cut by how much it covers: pieces fully see-through are left out, fully opaque ones
 // can be copied without blending, the rest are blended. The software renderer blends a pixel
 // many times slower than it copies one, and most pictures here are mostly one or the other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/sdl_renderer_choice.h"
 
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/web/web_frame.h"
 
 namespace {
 
@@ -83,6 +86,7 @@ bool IsCpuRasteriser(const std::string& gl) {
 }  // namespace
 
 void StartRendererProbe() {
+    if (web::kPage) return;  // a page has no processes to fork; the browser's WebGL is used
     if (g_probe.pid >= 0 || !AutoChoice()) return;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
@@ -103,6 +107,7 @@ void StartRendererProbe() {
 }
 
 RendererChoice ChooseRenderer() {
+    if (web::kPage) return {false, "the browser's WebGL"};
     const bool probed = g_probe.pid >= 0;
     const std::string probe_answer = probed ? ProbeAnswer() : "";
     const char* forced = std::getenv("FROSTMERE_RENDERER");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which SDL renderer draws the game. A CPU rasteriser behind OpenGL (Mesa's llvmpipe, softpipe,
 // swrast) costs several times the CPU of SDL's own software renderer and presents through a
 // hidden texture; there the software renderer presents plain framebuffer images instead. On a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts found through fontconfig, text drawn with SDL_ttf, and a cache of rendered lines so
 // that a text that did not change since the last frame is not rasterised again.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/sdl_video.h"
 
 #include <SDL2/SDL_image.h>

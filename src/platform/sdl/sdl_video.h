@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window, the renderer and every image: loaded textures, cells cut from them, and render
 // targets. Blend and brightness live here too, since every kind of drawing honours them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl/sdl_window_mode.h"
 
 #include "platform/sdl/sdl_keyboard.h"

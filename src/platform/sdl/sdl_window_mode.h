@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's own comforts: F11 and Alt+Enter toggle desktop fullscreen (the letterboxed
 // picture stays 800 x 600), the windowed size is kept for the next start, and a lost focus is
 // reported once.

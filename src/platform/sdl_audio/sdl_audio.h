@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sounds and music on SDL_mixer: sounds are decoded chunks with a few overlapping plays each,
 // music streams while it plays. Without an audio device every call does nothing.
 // A long Ogg sound is decoded on a worker: its handle exists at once, and a play asked for

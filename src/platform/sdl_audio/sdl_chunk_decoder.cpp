@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl_audio/sdl_chunk_decoder.h"
 
 #include <vorbis/vorbisfile.h>

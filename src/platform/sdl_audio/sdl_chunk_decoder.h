@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An Ogg Vorbis sound decoded whole into the device's format: here, or on a worker thread for
 // a long one so that loading it does not hold up the frame. The worker only decodes into
 // memory; the Mix_Chunk is made on the main thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's levels on SDL_mixer's own volume and panning calls: music and effects volume,
 // the mute, and a step's place left or right. Samples are never rewritten.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl_audio/sdl_limiter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A look-ahead peak limiter for the final mix. Every sound is levelled with headroom, but any
 // number of them may overlap: whatever would pass the ceiling is turned down smoothly, a little
 // ahead of the peak, instead of being cut off at full scale. Below the ceiling it changes

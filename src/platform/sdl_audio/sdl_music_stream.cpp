@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl_audio/sdl_music_stream.h"
 
 #include <SDL2/SDL_mixer.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second music track. SDL_mixer plays one Mix_Music at a time, and the game lets the play
 // music run on under the looping result music, so further tracks are decoded here with
 // libvorbisfile, a block at a time, and mixed in after SDL_mixer's own mix.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl_audio/sdl_ogg_memory.h"
 
 #include <algorithm>

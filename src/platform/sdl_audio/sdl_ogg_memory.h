@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ogg Vorbis decoded straight from an asset's bytes in memory, for the music stream and for
 // long sounds decoded on a worker.
 #pragma once

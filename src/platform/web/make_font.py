@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Cuts the Mincho face down to the characters the game draws, for the page.
 
 usage: make_font.py SOURCE.ttf OUT.ttf

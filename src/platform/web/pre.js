@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs before the game starts: the save folder, the place of the game's files, the keys the
 // page keeps from the browser, and the sound that browsers hold back until the player acts.
 Module.preRun = Module.preRun || [];

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The browser build (scripts/web.sh runs it through emcmake): static libraries from the cache
 # web.sh fills, found through pkg-config, which must then name their own dependencies too.
 set(PKG_CONFIG_ARGN --static)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font lookup in the browser: every face is the one font file the page ships, a subset of the
 // Mincho face with the characters the game draws (printable ASCII; see CMakeLists.txt).
 #include <cstring>

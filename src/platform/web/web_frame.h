@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's side of the frame loop. The page shows what was drawn only once the game hands
 // control back, so the SDL backend calls this after presenting, instead of its own pacer: the
 // game keeps its loop, and ASYNCIFY unwinds it into the browser and back once a frame.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real game, started from another folder, with an archive beside it that is intact, damaged
 # or absent: it must reach the title, run its frames and end with 0; whatever the archive still
 # holds intact must load.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real game (SDL, offscreen video, dummy audio) with an assets folder beside it in which one
 # file is hostile: a folder, a FIFO, a link to a huge sparse file, a PNG with a flipped chunk
 # length, a PNG claiming 65535 x 65535. The game must reach the title and run on, with that asset

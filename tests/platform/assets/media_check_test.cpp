@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures and sounds damaged the ways that once hung, aborted or bloated the game, made here from
 // the build's own assets; and the assets folder's reader against what may stand in a file's place.
 #include "platform/assets/media_check.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # --record and --trace against hostile places, all made here: a path that cannot be written ends
 # the run at once with one line and exit 2, and whatever stood there is left as it was; "-" is
 # standard output; a symbolic link's target is what gets replaced.

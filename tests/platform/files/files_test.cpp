@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile places for the game's readers and writers, all made inside a temporary folder.
 #include "platform/files/files.h"
 

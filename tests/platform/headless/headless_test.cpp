@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/headless/headless.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A window run with no display must not run invisibly: it says so and exits with 5, whether SDL
 # falls back on its offscreen driver by itself or the X11 driver is asked for and finds nothing.
 # A driver asked for by name (the tests' dummy driver) still runs.

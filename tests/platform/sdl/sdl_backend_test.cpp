@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL kit on SDL's own headless drivers: dummy video with the software renderer, and the
 // disk audio driver, so that what the mixer produced can be read back.
 #include "platform/sdl/sdl_backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL kit's comforts on SDL's headless drivers: a virtual gamepad (SDL's virtual joystick),
 // fullscreen keys, the held frame of the pause, and the volumes as the disk driver hears them.
 #include <SDL2/SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compositor's play field against an exact blend: each draw computed in double precision
 // from the pictures as decoded and rounded once, written here from the kit's rules (brightness
 // scales each channel, the opacity scales alpha, see-through draws blend by alpha, the others

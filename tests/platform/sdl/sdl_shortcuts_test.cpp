@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL video shortcuts (taken when the compositor is off) (draws skipped off the target or fully
 // faded, pictures drawn piece by piece, stretched pictures kept) must leave every pixel as drawing
 // without them does.

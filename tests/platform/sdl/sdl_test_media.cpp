@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sdl_test_media.h"
 
 #include <SDL2/SDL.h>

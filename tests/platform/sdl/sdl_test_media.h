@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small pictures and sounds made in memory for the SDL backend's tests, and an asset source
 // that serves them, so the tests need no files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The limiter in the real kit: one sound well under full scale, played through the SDL backend
 // on the disk audio driver, comes out of the device as it went in (within one step of 16 bits,
 // for SDL's own format conversion), only a little later.

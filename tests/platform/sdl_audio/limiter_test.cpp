@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The limiter at the end of the mix: quiet material passes bit for bit (only delayed), loud
 // sums never reach full scale, the gain recovers, and the audio thread's block sizes do not
 // change the result.

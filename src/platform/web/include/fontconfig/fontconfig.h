@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the game's text code asks of fontconfig, answered in the browser, where there is no
 // fontconfig and no font but the one the page ships (web_fonts.cpp). Same names and types as
 // the real header, so the desktop text code builds unchanged.
