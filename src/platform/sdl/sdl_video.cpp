@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/assets/asset_source.h"
+#include "platform/web/web_frame.h"
 
 namespace {
 
@@ -68,7 +69,9 @@ bool SdlVideo::Open(const KitSettings& settings) {
     // Smooth when the window is resized and in stretched draws; 1:1 copies stay exact.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     Uint32 flags = SDL_WINDOW_SHOWN;
-    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    // A page's canvas keeps its 800 x 600 and the page scales it: a resizable SDL window there
+    // would take the browser window's shape.
+    if (settings.resizable && !web::kPage) flags |= SDL_WINDOW_RESIZABLE;
     window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
     if (!window_) return false;
