@@ -9,6 +9,7 @@
 #include "platform/assets/asset_source.h"
 #include "platform/assets/media_check.h"
 #include "platform/sdl/sdl_renderer_choice.h"
+#include "platform/web/web_frame.h"
 
 namespace {
 
@@ -74,7 +75,9 @@ bool SdlVideo::Open(const KitSettings& settings) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     const RendererChoice choice = ChooseRenderer();
     Uint32 flags = SDL_WINDOW_SHOWN;
-    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    // A page's canvas keeps its 800 x 600 and the page scales it: a resizable SDL window there
+    // would take the browser window's shape.
+    if (settings.resizable && !web::kPage) flags |= SDL_WINDOW_RESIZABLE;
     window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
     if (!window_) return false;
