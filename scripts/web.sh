@@ -42,7 +42,7 @@ export NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs${NODE_PATH:+:$NODE_PATH}
 # zlib is pinned to the release's own version: the security archive's source of its update is
 # not served to these machines, while the release's is.
 sources=(libsdl2 libogg libvorbis freetype libsodium libsdl2-image libsdl2-mixer libsdl2-ttf
-  zlib=1:1.2.13.dfsg-1 libinih)
+  zlib=1:1.2.13.dfsg-1)
 recipe=2  # raise when a build recipe below changes: the cache is then rebuilt
 
 # The deb-src twin of every binary entry (deb822 stanzas and one-line entries alike).
@@ -242,10 +242,6 @@ build_library() {  # source package, its unpacked folder
         inffast.c inflate.c inftrees.c trees.c zutil.c compress.c uncompr.c
       cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
       pc zlib "" "-I\${includedir}" "-lz" ;;
-    libinih)
-      compile inih "$src" -- ini.c
-      cp "$src/ini.h" "$prefix/include/"
-      pc inih "" "-I\${includedir}" "-linih" ;;
   esac
 }
 

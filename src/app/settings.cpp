@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/settings.h"
 
+#ifndef __EMSCRIPTEN__
 #include <ini.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +19,7 @@ namespace {
 // A settings file is a few hundred bytes; anything much larger is not one.
 constexpr std::size_t kMaxBytes = 64 * 1024;
 
+#ifndef __EMSCRIPTEN__
 struct Parse {
     Settings* settings;
 };
@@ -60,6 +63,8 @@ int Take(void* user, const char* section, const char* name, const char* value) {
     return ok ? 1 : 0;
 }
 
+#endif
+
 }  // namespace
 
 std::string ConfigFolder() {
@@ -74,6 +79,10 @@ std::string LoadSettings(const std::string& path, Settings& settings) {
     const files::ReadResult read = files::ReadBounded(path, kMaxBytes);
     if (!read.ok && read.error == ENOENT) return "";
     if (!read.ok) return read.message + "; every setting at its default";
+#ifdef __EMSCRIPTEN__
+    // A page keeps no settings file, and the browser build has no inih.
+    return "";
+#else
     std::string text(read.bytes.begin(), read.bytes.end());
     // inih stops at a NUL byte: a line holding one is garbage like any other.
     for (char& c : text)
@@ -83,6 +92,7 @@ std::string LoadSettings(const std::string& path, Settings& settings) {
     if (first == 0) return "";
     return path + ": line " + std::to_string(first) +
            " and any other line not understood left at the default";
+#endif
 }
 
 std::string FormatSettings(const Settings& s) {
