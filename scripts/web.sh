@@ -283,6 +283,12 @@ cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROSTMERE_WERROR=ON 
 cmake --build "$native" -j "$jobs" --target frostmere_archive
 
 web=${FROSTMERE_WEB_DIR:-build-web}
+# CMake keeps what pkg-config said: a build made against other libraries starts over.
+if [[ -e "$web/CMakeCache.txt" && "$(cat "$web/deps-key" 2>/dev/null)" != "$key" ]]; then
+  rm -rf "$web"
+fi
+mkdir -p "$web"
+echo "$key" >"$web/deps-key"
 export EM_PKG_CONFIG_PATH=$prefix/lib/pkgconfig:$prefix/share/pkgconfig
 emcmake cmake -S . -B "$web" -DCMAKE_BUILD_TYPE=Release -DFROSTMERE_WERROR=ON \
   -DFROSTMERE_WEB_ARCHIVE="$native/frostmere.data" \
