@@ -81,6 +81,7 @@ std::string LoadSettings(const std::string& path, Settings& settings) {
     if (!read.ok) return read.message + "; every setting at its default";
 #ifdef __EMSCRIPTEN__
     // A page keeps no settings file, and the browser build has no inih.
+    (void)settings;
     return "";
 #else
     std::string text(read.bytes.begin(), read.bytes.end());
