@@ -43,7 +43,7 @@ export NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs${NODE_PATH:+:$NODE_PATH}
 # not served to these machines, while the release's is.
 sources=(libsdl2 libogg libvorbis freetype libsodium libsdl2-image libsdl2-mixer libsdl2-ttf
   zlib=1:1.2.13.dfsg-1)
-recipe=2  # raise when a build recipe below changes: the cache is then rebuilt
+recipe=3  # raise when a build recipe below changes: the cache is then rebuilt
 
 # The deb-src twin of every binary entry (deb822 stanzas and one-line entries alike).
 add_source_entries() {
@@ -238,10 +238,11 @@ build_library() {  # source package, its unpacked folder
       pc SDL2_ttf "sdl2 freetype2" "-I\${includedir}/SDL2" "-lSDL2_ttf" ;;
     zlib=*)
       # The CRC-32 of the picture checks; the library's own list, without the gz* file layer.
-      compile z "$src" -DHAVE_UNISTD_H -DHAVE_STDARG_H -- adler32.c crc32.c deflate.c infback.c \
-        inffast.c inflate.c inftrees.c trees.c zutil.c compress.c uncompr.c
+      # Z_PREFIX: FreeType carries its own copy of zlib's functions, under the same names.
+      compile z "$src" -DZ_PREFIX -DHAVE_UNISTD_H -DHAVE_STDARG_H -- adler32.c crc32.c deflate.c \
+        infback.c inffast.c inflate.c inftrees.c trees.c zutil.c compress.c uncompr.c
       cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
-      pc zlib "" "-I\${includedir}" "-lz" ;;
+      pc zlib "" "-I\${includedir} -DZ_PREFIX" "-lz" ;;
   esac
 }
 
