@@ -431,3 +431,12 @@ void SetSoundPan(int sound, int pan) {
 void SetSoundPlayedHook(void (*hook)(int sound)) {
     F().sound_played = hook;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Leaks inside system libraries that SDL and the font lookup load, none of them ours: fontconfig
+// loses a little while parsing its configuration, libdbus (SDL's X11 path) at shut-down. Every
+// program of a sanitizer build links the kit, so the leak check of each one knows them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+#endif

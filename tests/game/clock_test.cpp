@@ -48,7 +48,8 @@ protected:
     }
     struct Seen {
         int started = -1, ended = -1;
-        size_t prints = 0;  // the player's trail, 5 s into the game
+        size_t prints = 0;     // the player's trail, 5 s into the game
+        bool stunned = false;  // before then: a stun starts the player over, trail and all
     };
     // A game from clock `start`: Z, then D held for 5 s (on snow, leaving prints); the frames at
     // which the game began and ended.
@@ -64,6 +65,7 @@ protected:
             if (seen.started < 0 && g_scene == Scene::game) seen.started = frames;
             if (seen.started >= 0 && seen.ended < 0 && g_scene == Scene::result)
                 seen.ended = frames;
+            if (frames <= 310 && g_stunned) seen.stunned = true;
             if (frames == 310) seen.prints = g_player.trail.size();
         });
         RunEntry();
@@ -82,8 +84,14 @@ TEST_F(ClockWrap, AGameAcrossTheWrapLastsAsLongAsAnyOther) {
     EXPECT_EQ(wrapped.started, plain.started);
     // Stuns come from the predators, which move at random: the end may differ by a stun or so.
     EXPECT_NEAR(wrapped.ended, plain.ended, 120);
-    EXPECT_GT(plain.prints, 10u);
-    EXPECT_EQ(wrapped.prints, plain.prints);
+    // The predators move at random, so either walk may end in a stun; the prints are compared
+    // when neither did.
+    if (!plain.stunned) {
+        EXPECT_GT(plain.prints, 10u);
+    }
+    if (!plain.stunned && !wrapped.stunned) {
+        EXPECT_EQ(wrapped.prints, plain.prints);
+    }
 }
 
 }  // namespace

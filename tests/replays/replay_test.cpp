@@ -175,8 +175,11 @@ TEST(TapeFile, ALoadedTapeTakesASmallMultipleOfItsFileSize) {
     if (before < 0 || peak < 0) GTEST_SKIP() << "no /proc/self/status";
     const long grown_mib = (peak - before) / 1024;
     std::printf("a %zu MiB recording: %ld MiB at the peak of loading\n", kMarks >> 20, grown_mib);
-    EXPECT_LE(grown_mib, 3 * static_cast<long>(kMarks >> 20));
     EXPECT_EQ(t.payload.size(), kMarks);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Judged outside the sanitizer, whose allocator pads and holds back memory of its own.
+    EXPECT_LE(grown_mib, 3 * static_cast<long>(kMarks >> 20));
+#endif
 }
 
 // Whole runs of the program on the headless kit, recorded and played back.

@@ -25,12 +25,6 @@
 #include "platform/sdl/sdl_text.h"
 #include "sdl_test_media.h"
 
-// Read by LeakSanitizer in the sanitizer build: fontconfig loses a little while parsing its XML
-// configuration, libdbus at shut-down; neither is the kit's.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-}
-
 namespace {
 
 const std::string kDiskAudio = (std::filesystem::temp_directory_path() /

@@ -22,10 +22,6 @@
 #include "platform/trace.h"
 #include "sdl_test_media.h"
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-}
-
 namespace {
 
 const std::string kDiskAudio = (std::filesystem::temp_directory_path() /

@@ -19,12 +19,6 @@
 #include "platform/kit.h"
 #include "platform/sdl/sdl_test_media.h"
 
-// Read by LeakSanitizer in the sanitizer build: fontconfig and libdbus lose a little of their
-// own; neither is the kit's.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-}
-
 namespace {
 
 const std::string kDiskAudio = (std::filesystem::temp_directory_path() /
