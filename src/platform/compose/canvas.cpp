@@ -11,13 +11,25 @@ namespace {
 constexpr uint32_t kOpaque = 0xFF000000u;
 
 // A run of source colour copied: alpha becomes 255 (the target has none), brightness applied.
-void CopyRun(uint32_t* dst, const uint32_t* src, int n, const Paint& paint) {
+// opaque: every source pixel has alpha 255 already.
+void CopyRun(uint32_t* dst, const uint32_t* src, int n, const Paint& paint, bool opaque) {
     if (paint.m[0] == 255 && paint.m[1] == 255 && paint.m[2] == 255) {
+        if (opaque) {
+            std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+            return;
+        }
         for (int i = 0; i < n; ++i) dst[i] = src[i] | kOpaque;
         return;
     }
     ActiveKernels().scaled(dst, src, n, paint.m, 255, true);
     for (int i = 0; i < n; ++i) dst[i] |= kOpaque;
+}
+
+// Whether row r of the sprite has pixels to copy rather than blend.
+bool RowCopies(const Sprite& sprite, int r) {
+    for (uint32_t i = sprite.row_spans[r]; i < sprite.row_spans[r + 1]; ++i)
+        if (sprite.spans[i].copy) return true;
+    return false;
 }
 
 }  // namespace
@@ -31,21 +43,34 @@ void Draw(Canvas& dst, const Sprite& sprite, int x, int y, const Paint& paint, c
         const int r = ty - y;
         uint32_t* out = dst.Row(ty);
         if (!paint.see_through) {
-            CopyRun(out + area.x0, sprite.StraightRow(r) + (area.x0 - x), area.x1 - area.x0, paint);
+            CopyRun(out + area.x0, sprite.StraightRow(r) + (area.x0 - x), area.x1 - area.x0, paint,
+                    !sprite.HasAlpha());
             continue;
         }
         const uint32_t* row = sprite.Row(r);
-        for (uint32_t i = sprite.row_spans[r]; i < sprite.row_spans[r + 1]; ++i) {
+        const uint32_t first = sprite.row_spans[r], end = sprite.row_spans[r + 1];
+        if (first == end) continue;
+        if (!plain || !RowCopies(sprite, r)) {
+            // One run from the first span to the last: the clear pixels between them blend
+            // to the pixel that was there, and a call a span costs more than they do.
+            const int c0 = std::max(sprite.spans[first].x0, area.x0 - x);
+            const int c1 = std::min(sprite.spans[end - 1].x1, area.x1 - x);
+            if (c0 >= c1) continue;
+            if (plain)
+                k.blend(out + (x + c0), row + c0, c1 - c0);
+            else
+                k.scaled(out + (x + c0), row + c0, c1 - c0, paint.m, paint.opacity, false);
+            continue;
+        }
+        for (uint32_t i = first; i < end; ++i) {
             const Span& s = sprite.spans[i];
             const int c0 = std::max(s.x0, area.x0 - x), c1 = std::min(s.x1, area.x1 - x);
             if (c0 >= c1) continue;
             uint32_t* o = out + (x + c0);  // sprite column c0 on the canvas
-            if (plain && s.copy)
+            if (s.copy)
                 std::memcpy(o, row + c0, static_cast<size_t>(c1 - c0) * 4);
-            else if (plain)
-                k.blend(o, row + c0, c1 - c0);
             else
-                k.scaled(o, row + c0, c1 - c0, paint.m, paint.opacity, false);
+                k.blend(o, row + c0, c1 - c0);
         }
     }
 }
@@ -58,7 +83,7 @@ void Draw(Canvas& dst, const Canvas& src, int x, int y, const Paint& paint, cons
         uint32_t* out = dst.Row(ty) + area.x0;
         const uint32_t* in = src.Row(ty - y) + (area.x0 - x);
         if (!paint.see_through)
-            CopyRun(out, in, n, paint);
+            CopyRun(out, in, n, paint, true);
         else
             ActiveKernels().scaled(out, in, n, paint.m, paint.opacity, false);
     }

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "platform/compose/kernels.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace compose {
 namespace {
@@ -36,30 +41,57 @@ Factors FactorsOf(const uint16_t m[4], uint16_t o) {
     return f;
 }
 
-void ScaledPlain(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4], uint16_t o,
-                 bool copy) {
-    const Factors f = FactorsOf(m, o);
+// The vector builds below do these operations in this order, so they give the same bytes.
+uint32_t FadeChannel(float s, float d, float a, float k, float ko) {
+    const float v = s * k + d - d * (a * ko) + 0.5f;
+    return std::min(static_cast<uint32_t>(v), 255u);
+}
+
+void FadePlain(uint32_t* dst, const uint32_t* src, int n, const Factors& f) {
     for (int i = 0; i < n; ++i) {
         uint32_t out = 0;
         const float a = static_cast<float>(src[i] >> 24);
-        for (int c = 0; c < 4; ++c) {
-            if (copy) {
-                out |= Div255(Channel(src[i], c) * m[c]) << (8 * c);
-                continue;
-            }
-            const float sc = static_cast<float>(Channel(src[i], c));
-            const float dc = static_cast<float>(Channel(dst[i], c));
-            const float v = sc * f.k[c] + dc - dc * (a * f.ko);
-            out |= static_cast<uint32_t>(v + 0.5f) << (8 * c);
-        }
+        for (int c = 0; c < 4; ++c)
+            out |= FadeChannel(static_cast<float>(Channel(src[i], c)),
+                               static_cast<float>(Channel(dst[i], c)), a, f.k[c], f.ko)
+                   << (8 * c);
         dst[i] = out;
     }
 }
 
+void TintPlain(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4]) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t out = 0;
+        for (int c = 0; c < 4; ++c) out |= Div255(Channel(src[i], c) * m[c]) << (8 * c);
+        dst[i] = out;
+    }
+}
+
+void ScaledPlain(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4], uint16_t o,
+                 bool copy) {
+    if (copy)
+        TintPlain(dst, src, n, m);
+    else
+        FadePlain(dst, src, n, FactorsOf(m, o));
+}
+
+// Runs step over whole blocks of P pixels; the last few go through a padded block, so a row
+// of any length takes the vector path (clear padding changes nothing and is not written).
+template <int P, typename Step>
+inline void Blocks(uint32_t* dst, const uint32_t* src, int n, Step step) {
+    int i = 0;
+    for (; i + P <= n; i += P) step(dst + i, src + i);
+    if (i == n) return;
+    uint32_t s[P] = {}, d[P] = {};
+    std::memcpy(s, src + i, static_cast<size_t>(n - i) * 4);
+    std::memcpy(d, dst + i, static_cast<size_t>(n - i) * 4);
+    step(d, s);
+    std::memcpy(dst + i, d, static_cast<size_t>(n - i) * 4);
+}
+
 #if defined(__x86_64__)
 
-// One body for both widths: P pixels a step in lanes of 16 bits; the rest of a row goes to the
-// plain loop, which computes the same.
+// Blend and tint: P pixels a step in lanes of 16 bits, through the compiler's vector extensions.
 #define FROSTMERE_KERNELS(NAME, TARGET, P, ...)                                                   \
     typedef uint8_t NAME##U8 __attribute__((vector_size(P * 4)));                                 \
     typedef uint16_t NAME##U16 __attribute__((vector_size(P * 8)));                               \
@@ -76,47 +108,102 @@ void ScaledPlain(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4],
         const NAME##U8 v = __builtin_convertvector(x, NAME##U8);                                  \
         std::memcpy(p, &v, sizeof v);                                                             \
     }                                                                                             \
-    __attribute__((target(TARGET))) inline NAME##U16 NAME##Over(NAME##U16 s, NAME##U16 d) {       \
-        const NAME##U16 a = __builtin_shufflevector(s, s, __VA_ARGS__);                           \
-        return s + NAME##Div(d * (255 - a));                                                      \
+    __attribute__((target(TARGET), flatten)) void NAME##Blend(uint32_t* dst, const uint32_t* src, \
+                                                              int n) {                            \
+        Blocks<P>(                                                                                \
+            dst, src, n, [](uint32_t * d, const uint32_t* s) __attribute__((target(TARGET))) {    \
+                const NAME##U16 sv = NAME##Load(s);                                               \
+                const NAME##U16 a = __builtin_shufflevector(sv, sv, __VA_ARGS__);                 \
+                NAME##Store(d, sv + NAME##Div(NAME##Load(d) * (255 - a)));                        \
+            });                                                                                   \
     }                                                                                             \
-    __attribute__((target(TARGET))) void NAME##Blend(uint32_t* dst, const uint32_t* src, int n) { \
-        int i = 0;                                                                                \
-        for (; i + P <= n; i += P)                                                                \
-            NAME##Store(dst + i, NAME##Over(NAME##Load(src + i), NAME##Load(dst + i)));           \
-        BlendPlain(dst + i, src + i, n - i);                                                      \
-    }                                                                                             \
-    typedef float NAME##F __attribute__((vector_size(P * 16)));                                   \
-    __attribute__((target(TARGET))) void NAME##Scaled(                                            \
-        uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4], uint16_t o, bool copy) {  \
-        if (copy) {                                                                               \
-            ScaledPlain(dst, src, n, m, o, copy);                                                 \
-            return;                                                                               \
-        }                                                                                         \
-        const Factors f = FactorsOf(m, o);                                                        \
-        NAME##F k, ko;                                                                            \
-        for (int l = 0; l < P * 4; ++l) {                                                         \
-            k[l] = f.k[l % 4];                                                                    \
-            ko[l] = f.ko;                                                                         \
-        }                                                                                         \
-        int i = 0;                                                                                \
-        for (; i + P <= n; i += P) {                                                              \
-            NAME##U8 sb, db;                                                                      \
-            std::memcpy(&sb, src + i, sizeof sb);                                                 \
-            std::memcpy(&db, dst + i, sizeof db);                                                 \
-            const NAME##F s = __builtin_convertvector(sb, NAME##F);                               \
-            const NAME##F d = __builtin_convertvector(db, NAME##F);                               \
-            const NAME##F a = __builtin_shufflevector(s, s, __VA_ARGS__);                         \
-            const NAME##F v = s * k + d - d * (a * ko) + 0.5f;                                    \
-            const NAME##U8 out = __builtin_convertvector(v, NAME##U8);                            \
-            std::memcpy(dst + i, &out, sizeof out);                                               \
-        }                                                                                         \
-        ScaledPlain(dst + i, src + i, n - i, m, o, copy);                                         \
+    __attribute__((target(TARGET), flatten)) void NAME##Tint(uint32_t* dst, const uint32_t* src,  \
+                                                             int n, const uint16_t m[4]) {        \
+        NAME##U16 mv;                                                                             \
+        for (int l = 0; l < P * 4; ++l) mv[l] = m[l % 4];                                         \
+        Blocks<P>(                                                                                \
+            dst, src, n, [mv](uint32_t * d, const uint32_t* s) __attribute__((target(TARGET))) {  \
+                NAME##Store(d, NAME##Div(NAME##Load(s) * mv));                                    \
+            });                                                                                   \
     }
 
 FROSTMERE_KERNELS(Sse2, "sse2", 2, 3, 3, 3, 3, 7, 7, 7, 7)
 FROSTMERE_KERNELS(Avx2, "avx2", 4, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15)
 #undef FROSTMERE_KERNELS
+
+// The fade in floats, through intrinsics: the compiler's own byte-to-float conversions of
+// vector types go one element at a time.
+__attribute__((flatten)) void Sse2Fade(uint32_t* dst, const uint32_t* src, int n,
+                                       const Factors& f) {
+    const __m128 k = _mm_loadu_ps(f.k), ko = _mm_set1_ps(f.ko), half = _mm_set1_ps(0.5f);
+    const __m128i zero = _mm_setzero_si128();
+    Blocks<4>(dst, src, n, [&](uint32_t* d, const uint32_t* s) {
+        const __m128i sb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i db = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        const __m128i sw[2] = {_mm_unpacklo_epi8(sb, zero), _mm_unpackhi_epi8(sb, zero)};
+        const __m128i dw[2] = {_mm_unpacklo_epi8(db, zero), _mm_unpackhi_epi8(db, zero)};
+        __m128i r[4];
+        for (int j = 0; j < 4; ++j) {
+            const __m128i si =
+                j % 2 ? _mm_unpackhi_epi16(sw[j / 2], zero) : _mm_unpacklo_epi16(sw[j / 2], zero);
+            const __m128i di =
+                j % 2 ? _mm_unpackhi_epi16(dw[j / 2], zero) : _mm_unpacklo_epi16(dw[j / 2], zero);
+            const __m128 sf = _mm_cvtepi32_ps(si), df = _mm_cvtepi32_ps(di);
+            const __m128 a = _mm_shuffle_ps(sf, sf, 0xFF);
+            const __m128 v = _mm_add_ps(
+                _mm_sub_ps(_mm_add_ps(_mm_mul_ps(sf, k), df), _mm_mul_ps(df, _mm_mul_ps(a, ko))),
+                half);
+            r[j] = _mm_cvttps_epi32(v);
+        }
+        const __m128i out =
+            _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+    });
+}
+
+__attribute__((target("avx2"), flatten)) void Avx2Fade(uint32_t* dst, const uint32_t* src, int n,
+                                                       const Factors& f) {
+    const __m256 k = _mm256_setr_ps(f.k[0], f.k[1], f.k[2], f.k[3], f.k[0], f.k[1], f.k[2], f.k[3]);
+    const __m256 ko = _mm256_set1_ps(f.ko), half = _mm256_set1_ps(0.5f);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    Blocks<8>(
+        dst, src, n, [&](uint32_t * d, const uint32_t* s) __attribute__((target("avx2"))) {
+            __m256i r[4];  // two pixels each, one a 128-bit lane
+            for (int j = 0; j < 4; ++j) {
+                const __m256 sf = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 2 * j))));
+                const __m256 df = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 2 * j))));
+                const __m256 a = _mm256_permute_ps(sf, 0xFF);
+                const __m256 v =
+                    _mm256_add_ps(_mm256_sub_ps(_mm256_add_ps(_mm256_mul_ps(sf, k), df),
+                                                _mm256_mul_ps(df, _mm256_mul_ps(a, ko))),
+                                  half);
+                r[j] = _mm256_cvttps_epi32(v);
+            }
+            // Packing works within lanes: pixels come out as 0 2 4 6 1 3 5 7.
+            const __m256i out = _mm256_packus_epi16(_mm256_packus_epi32(r[0], r[1]),
+                                                    _mm256_packus_epi32(r[2], r[3]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                                _mm256_permutevar8x32_epi32(out, order));
+        });
+}
+
+void Sse2Scaled(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4], uint16_t o,
+                bool copy) {
+    if (copy)
+        Sse2Tint(dst, src, n, m);
+    else
+        Sse2Fade(dst, src, n, FactorsOf(m, o));
+}
+
+__attribute__((target("avx2"))) void Avx2Scaled(uint32_t* dst, const uint32_t* src, int n,
+                                                const uint16_t m[4], uint16_t o, bool copy) {
+    if (copy)
+        Avx2Tint(dst, src, n, m);
+    else
+        Avx2Fade(dst, src, n, FactorsOf(m, o));
+}
 
 #endif
 

@@ -29,8 +29,14 @@ bool SdlCompositorWanted() {
 
 void SdlCompositor::Open(SDL_Renderer* renderer, int width, int height) {
     Close();
-    SDL_Texture* stream = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STREAMING, width, height);
+    // In the window's own format when it has the canvas's layout, so that SDL copies the
+    // frame instead of converting it; the canvas's alpha is 255 everywhere either way.
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    const Uint32 format = window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888
+                              ? SDL_PIXELFORMAT_RGB888
+                              : SDL_PIXELFORMAT_ARGB8888;
+    SDL_Texture* stream =
+        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!stream) return;
     SDL_SetTextureBlendMode(stream, SDL_BLENDMODE_NONE);
     renderer_ = renderer;
@@ -49,6 +55,8 @@ void SdlCompositor::Close() {
 
 void SdlCompositor::AddSprite(int image, compose::Sprite sprite) {
     if (image < 0) return;
+    BeforeSourceChange(image);
+    if (Surface* back = Find(kBack)) back->shown_valid = false;  // it may show the old one
     if (sprites_.size() <= static_cast<size_t>(image)) sprites_.resize(image + 1);
     sprites_[image] = std::make_unique<compose::Sprite>(std::move(sprite));
 }
@@ -117,18 +125,42 @@ void SdlCompositor::DrawImage(int target, int image, int x, int y, const compose
     const Surface* src = Find(image);
     const int w = src ? src->canvas.w : sprites_[image]->w;
     const int h = src ? src->canvas.h : sprites_[image]->h;
-    DrawNow(Canvas(target, {x, y, x + w, y + h}), image, x, y, paint);
+    compose::Canvas& c = Canvas(target, {x, y, x + w, y + h});
+    DrawNow(c, image, x, y, paint, c.Whole());
 }
 
 void SdlCompositor::DrawNow(compose::Canvas& c, int image, int x, int y,
-                            const compose::Paint& paint) {
+                            const compose::Paint& paint, const compose::Rect& clip) {
     if (HasSprite(image)) {
-        compose::Draw(c, *sprites_[image], x, y, paint, c.Whole());
+        compose::Draw(c, *sprites_[image], x, y, paint, clip);
         return;
     }
     Surface& src = *Find(image);
     if (src.sdl_newer) ReadBack(image, src);
-    compose::Draw(c, src.canvas, x, y, paint, c.Whole());
+    compose::Draw(c, src.canvas, x, y, paint, clip);
+}
+
+compose::Rect SdlCompositor::Placed(const Op& op) const {
+    const auto it = surfaces_.find(op.image);
+    const int w = it != surfaces_.end() ? it->second.canvas.w : sprites_[op.image]->w;
+    const int h = it != surfaces_.end() ? it->second.canvas.h : sprites_[op.image]->h;
+    return {op.x, op.y, op.x + w, op.y + h};
+}
+
+compose::Rect SdlCompositor::Damage(const Surface& s) const {
+    // Only what the changed pictures cover, when the same draws of the same pictures follow
+    // the clear as last time; otherwise everything.
+    const auto same = [](const Op& a, const Op& b) {
+        return a.image == b.image && a.x == b.x && a.y == b.y && a.paint == b.paint;
+    };
+    if (!s.shown_valid || s.ops.size() != s.shown.size() ||
+        !std::equal(s.ops.begin(), s.ops.end(), s.shown.begin(), same))
+        return s.canvas.Whole();
+    compose::Rect damage;
+    for (size_t i = 0; i < s.ops.size(); ++i)
+        if (s.ops[i].source_version != s.shown[i].source_version)
+            damage = damage.Union(Placed(s.ops[i]));
+    return damage.Intersect(s.canvas.Whole());
 }
 
 void SdlCompositor::Resolve() {
@@ -137,11 +169,25 @@ void SdlCompositor::Resolve() {
     Surface& s = *back;
     s.pending = false;
     s.canvas_newer = true;  // SDL's side drew over it since: it goes again, uploaded or not
-    if (s.shown_valid && s.ops == s.shown) return;
-    std::fill(s.canvas.px.begin(), s.canvas.px.end(), 0xFF000000u);
-    for (const Op& op : s.ops) DrawNow(s.canvas, op.image, op.x, op.y, op.paint);
-    s.dirty = s.canvas.Whole();
-    ++s.version;
+    const compose::Rect damage = Damage(s);
+    if (!damage.Empty()) {
+        // What lies under the last copy that covers all the damage is never seen.
+        size_t first = 0;
+        for (size_t i = s.ops.size(); i-- > 0;) {
+            const compose::Rect at = Placed(s.ops[i]);
+            if (!s.ops[i].paint.see_through && at.Intersect(damage) == damage) {
+                first = i;
+                break;
+            }
+        }
+        if (first == 0 && (s.ops.empty() || s.ops[0].paint.see_through ||
+                           Placed(s.ops[0]).Intersect(damage) != damage))
+            compose::Fill(s.canvas, damage, 0, damage);
+        for (size_t i = first; i < s.ops.size(); ++i)
+            DrawNow(s.canvas, s.ops[i].image, s.ops[i].x, s.ops[i].y, s.ops[i].paint, damage);
+        s.dirty = s.dirty.Union(damage);
+        ++s.version;
+    }
     s.shown.swap(s.ops);
     s.ops.clear();
     s.shown_valid = true;

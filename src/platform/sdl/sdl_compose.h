@@ -79,7 +79,12 @@ private:
     void Resolve();
     // The back buffer's queue must not outlive a change of what it reads.
     void BeforeSourceChange(int image);
-    void DrawNow(compose::Canvas& c, int image, int x, int y, const compose::Paint& paint);
+    void DrawNow(compose::Canvas& c, int image, int x, int y, const compose::Paint& paint,
+                 const compose::Rect& clip);
+    // Where op puts the picture.
+    compose::Rect Placed(const Op& op) const;
+    // The part of the back buffer its queued draws change.
+    compose::Rect Damage(const Surface& s) const;
 
     SDL_Renderer* renderer_ = nullptr;
     std::map<int, Surface> surfaces_;

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+// The compositor redraws only what changed since the last frame: a frame drawn after others must
+// come out exactly as the same frame drawn on a fresh screen, whatever changed in between.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/kit.h"
+#include "platform/sdl/sdl_backend.h"
+#include "sdl_test_media.h"
+
+namespace {
+
+uint32_t Argb(int a, int r, int g, int b) {
+    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 |
+           static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+}
+
+std::map<std::string, AssetBytes> Pictures() {
+    // A full-screen frame with an opening, as the game's interface has.
+    auto frame = [](int x, int y) {
+        const bool opening = x >= 30 && x < 330 && y >= 70 && y < 270;
+        return opening ? Argb(0, 0, 0, 0) : Argb(x % 3 ? 255 : 120, x % 256, y % 256, 90);
+    };
+    auto blob = [](int x, int y) {
+        const int d = (x - 20) * (x - 20) + (y - 20) * (y - 20);
+        return Argb(d < 100 ? 255 : d < 400 ? 400 - d / 2 : 0, 200, x * 6, y * 6);
+    };
+    auto ground = [](int x, int y) { return Argb(255, (x * 7) % 256, (y * 5) % 256, 40); };
+    return {{"frame.png", media::Png(800, 600, frame)},
+            {"blob.png", media::Png(40, 40, blob)},
+            {"ground.png", media::Png(300, 200, ground)}};
+}
+
+// What changes from frame to frame.
+struct Frame {
+    int blob_x = 10, blob_y = 10;  // on the field
+    int mark_x = 5;                // on the small target
+    int field_opacity = 255;       // the field's draw onto the screen
+    bool extra = false;            // one more draw onto the screen
+    bool triangle = false;         // a shape SDL draws over the composed screen
+};
+
+struct Handles {
+    int frame, blob, ground, field, small;
+};
+
+Handles Load() {
+    Handles h{LoadImageFile("frame.png"), LoadImageFile("blob.png"), LoadImageFile("ground.png"),
+              MakeOffscreenImage(300, 200, false), MakeOffscreenImage(60, 40, false)};
+    EXPECT_GE(h.frame, 0);
+    EXPECT_GE(h.field, 0);
+    return h;
+}
+
+// One frame as the game draws one: off-screen images first, then the screen; returns the screen.
+std::vector<uint32_t> Draw(const Handles& h, const Frame& f) {
+    SetDrawTarget(h.field);
+    DrawImage(0, 0, h.ground, false);
+    SetBlend(BlendMode::alpha, 180);
+    DrawImage(f.blob_x, f.blob_y, h.blob, true);
+    SetBlend(BlendMode::none, 255);
+    SetDrawTarget(h.small);
+    ClearDrawTarget();
+    DrawImage(f.mark_x, 0, h.blob, true);
+    SetDrawTarget(kBackBuffer);
+    ClearDrawTarget();
+    DrawImage(20, 60, h.blob, true);  // under the field: hidden where the field is
+    SetBlend(f.field_opacity == 255 ? BlendMode::none : BlendMode::alpha, f.field_opacity);
+    DrawImage(30, 70, h.field, false);
+    SetBlend(BlendMode::none, 255);
+    DrawImage(0, 0, h.frame, true);
+    DrawImage(600, 400, h.small, false);
+    if (f.extra) DrawImage(700, 20, h.blob, true);
+    if (f.triangle) DrawTriangle(100, 100, 200, 120, 150, 250, MakeColor(255, 0, 0), true);
+    sdl_probe::SyncPixels();
+    std::vector<uint32_t> px(800 * 600);
+    EXPECT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(static_cast<SDL_Window*>(KitWindowHandle())),
+                                   nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 800 * 4),
+              0);
+    PresentFrame();
+    return px;
+}
+
+class ComposeFrames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_RENDER_DRIVER", "software", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        SetAssetSource(std::make_unique<media::MemorySource>(Pictures()));
+        ChooseKitBackend(KitBackend::sdl);
+        SetLogOutput(false);
+        SetScreenMode(800, 600, 32, 60);
+        SetFramePacing(false);
+        ASSERT_EQ(KitInit(), 0) << SDL_GetError();
+        h_ = Load();
+    }
+    void TearDown() override {
+        KitEnd();
+        SetAssetSource(nullptr);
+    }
+    // The frame drawn on a screen that has shown nothing yet.
+    std::vector<uint32_t> Fresh(const Frame& f) {
+        KitEnd();
+        EXPECT_EQ(KitInit(), 0);
+        h_ = Load();
+        return Draw(h_, f);
+    }
+    Handles h_{};
+};
+
+TEST_F(ComposeFrames, EachFrameAsIfDrawnAlone) {
+    struct Step {
+        const char* what;
+        Frame frame;
+    };
+    const Step steps[] = {
+        {"first frame", {}},
+        {"a print moved on the field", {.blob_x = 200, .blob_y = 120}},
+        {"nothing changed", {.blob_x = 200, .blob_y = 120}},
+        {"both targets changed", {.blob_x = 90, .mark_x = 20}},
+        {"only the small target changed", {.blob_x = 90, .mark_x = 30}},
+        {"one more draw", {.blob_x = 90, .mark_x = 30, .extra = true}},
+        {"one draw fewer", {.blob_x = 90, .mark_x = 30}},
+        {"the field faded", {.blob_x = 90, .mark_x = 30, .field_opacity = 100}},
+        {"a shape by SDL", {.blob_x = 60, .mark_x = 30, .triangle = true}},
+        {"and gone again", {.blob_x = 61, .mark_x = 30}},
+    };
+    std::vector<std::vector<uint32_t>> running;
+    for (const Step& s : steps) running.push_back(Draw(h_, s.frame));
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const std::vector<uint32_t> alone = Fresh(steps[i].frame);
+        size_t differ = 0, first = 0;
+        for (size_t p = 0; p < alone.size(); ++p)
+            if (alone[p] != running[i][p] && differ++ == 0) first = p;
+        EXPECT_EQ(differ, 0u) << steps[i].what << ": first at " << first % 800 << ","
+                              << first / 800;
+    }
+    // The frames are no blank: the field and the frame landed.
+    EXPECT_NE(running[0][80 * 800 + 40], running[0][5 * 800 + 5]);
+}
+
+}  // namespace
