@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/comforts.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_hold.h"
@@ -238,17 +239,23 @@ TEST_F(SdlComforts, StartPausesAGameAndTheClockLeavesThePauseOut) {
     Keys();  // Start newly down: a pause is asked for
     SetPauseAllowed(true);
     const int32_t before = NowMs();
+    const int64_t left_out_before = comforts::PausedMs();
     const Uint32 wall = SDL_GetTicks();
     Presser presser{pad_};
     const SDL_TimerID timer = SDL_AddTimer(150, PressStartAgain, &presser);
     PresentFrame();  // held here until Start is pressed again
+    const Uint32 paused_for = SDL_GetTicks() - wall;
+    const int64_t counted = NowMs() - before;
     presser.done = true;
     SDL_RemoveTimer(timer);
-    const Uint32 paused_for = SDL_GetTicks() - wall;
     EXPECT_EQ(PumpMessages(), 0) << "resumed by Start, not by the window closing";
-    // Start went up at 150 ms and down again at 300 ms or later: most of that is left out.
+    // Start went up at 150 ms and down again at 300 ms or later: the pause lasted until then,
+    // and the clock counted only the time around it (on a loaded machine the pause may start
+    // late, so its length is not fixed).
     EXPECT_GE(paused_for, 290u);
-    EXPECT_GE(static_cast<int>(paused_for) - (NowMs() - before), 250);
+    const int64_t left_out = comforts::PausedMs() - left_out_before;
+    EXPECT_GE(left_out, 100);
+    EXPECT_NEAR(counted + left_out, static_cast<int64_t>(paused_for), 30);
     bool shown = false;
     for (const KitCall& c : TracedCalls())
         shown |= c.args.find("Paused / 一時停止") != std::string::npos;
