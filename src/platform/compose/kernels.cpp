@@ -110,11 +110,13 @@ inline void Blocks(uint32_t* dst, const uint32_t* src, int n, Step step) {
     }                                                                                             \
     __attribute__((target(TARGET), flatten)) void NAME##Blend(uint32_t* dst, const uint32_t* src, \
                                                               int n) {                            \
-        Blocks<P>(                                                                                \
+        Blocks<2 * P>(                                                                            \
             dst, src, n, [](uint32_t * d, const uint32_t* s) __attribute__((target(TARGET))) {    \
-                const NAME##U16 sv = NAME##Load(s);                                               \
-                const NAME##U16 a = __builtin_shufflevector(sv, sv, __VA_ARGS__);                 \
-                NAME##Store(d, sv + NAME##Div(NAME##Load(d) * (255 - a)));                        \
+                for (int h = 0; h < 2 * P; h += P) {                                              \
+                    const NAME##U16 sv = NAME##Load(s + h);                                       \
+                    const NAME##U16 a = __builtin_shufflevector(sv, sv, __VA_ARGS__);             \
+                    NAME##Store(d + h, sv + NAME##Div(NAME##Load(d + h) * (255 - a)));            \
+                }                                                                                 \
             });                                                                                   \
     }                                                                                             \
     __attribute__((target(TARGET), flatten)) void NAME##Tint(uint32_t* dst, const uint32_t* src,  \

@@ -69,5 +69,16 @@ void FrameStats::Finish(const std::string& renderer) {
                  n, seconds, n / seconds, over20, over33, longest, std::sqrt(sq / n),
                  (ProcessCpuSeconds() - start_cpu_s_) * 1000 / n,
                  static_cast<double>(usage.ru_maxrss) / 1024.0, renderer.c_str());
+    // Where the late frames were, to tell a start or a screen change from a stall.
+    std::string late;
+    int listed = 0;
+    for (size_t i = 0; i < intervals_ms_.size() && listed < 12; ++i)
+        if (intervals_ms_[i] > 33.0f) {
+            char one[48];
+            std::snprintf(one, sizeof one, "%s%zu (%.0f ms)", listed++ ? ", " : "", i + 1,
+                          static_cast<double>(intervals_ms_[i]));
+            late += one;
+        }
+    if (!late.empty()) std::fprintf(stderr, "frame stats, late frames: %s\n", late.c_str());
     on_ = false;
 }

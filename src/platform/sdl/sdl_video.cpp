@@ -343,7 +343,7 @@ const SdlVideo::Stretched* SdlVideo::StretchedImage(int image, int w, int h) {
         auto oldest = std::min_element(
             stretched_.begin(), stretched_.end(),
             [](const Stretched& a, const Stretched& b) { return a.last_use < b.last_use; });
-        SDL_DestroyTexture(oldest->texture);
+        if (oldest->texture) SDL_DestroyTexture(oldest->texture);
         if (oldest->opaque) SDL_DestroyTexture(oldest->opaque);
         stretched_.erase(oldest);
     }
@@ -371,13 +371,19 @@ const SdlVideo::Stretched* SdlVideo::StretchedImage(int image, int w, int h) {
     Stretched kept{image, w, h, t, ++stretch_uses_, {{whole, false}}, nullptr, {}};
     if (SDL_RenderReadPixels(renderer_, nullptr, argb->format->format, argb->pixels, argb->pitch) ==
         0) {
-        if (compose_.Active())
+        if (compose_.Active()) {
+            // The compositor keeps its own copy; SDL's would only take memory.
             kept.sprite = compose::MakeSprite(static_cast<const uint32_t*>(argb->pixels),
                                               argb->pitch / 4, 0, 0, w, h);
-        kept.pieces = CutIntoPieces(*argb, whole);
-        if (std::any_of(kept.pieces.begin(), kept.pieces.end(), [](auto& p) { return p.opaque; })) {
-            Convert(&argb, SDL_PIXELFORMAT_RGB888);
-            kept.opaque = SDL_CreateTextureFromSurface(renderer_, argb);
+            SDL_DestroyTexture(t);
+            kept.texture = nullptr;
+        } else {
+            kept.pieces = CutIntoPieces(*argb, whole);
+            if (std::any_of(kept.pieces.begin(), kept.pieces.end(),
+                            [](auto& p) { return p.opaque; })) {
+                Convert(&argb, SDL_PIXELFORMAT_RGB888);
+                kept.opaque = SDL_CreateTextureFromSurface(renderer_, argb);
+            }
         }
     }
     SDL_FreeSurface(argb);
@@ -388,7 +394,7 @@ const SdlVideo::Stretched* SdlVideo::StretchedImage(int image, int w, int h) {
 
 void SdlVideo::DropStretched() {
     for (const Stretched& s : stretched_) {
-        SDL_DestroyTexture(s.texture);
+        if (s.texture) SDL_DestroyTexture(s.texture);
         if (s.opaque) SDL_DestroyTexture(s.opaque);
     }
     stretched_.clear();
@@ -481,7 +487,8 @@ void SdlVideo::DrawImageStretched(float x1, float y1, float x2, float y2, int im
         const SDL_Rect dst{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1),
                            static_cast<int>(y2 - y1)};
         if (Unseen(dst, view) || dst.w <= 0 || dst.h <= 0) return;
-        if (const Stretched* kept = StretchedImage(image, dst.w, dst.h)) {
+        const Stretched* kept = StretchedImage(image, dst.w, dst.h);
+        if (kept && kept->texture) {
             const bool see_through = (transparent && textures_[im->texture].alpha) || Faded();
             Modulate(kept->texture, see_through);
             if (see_through)
