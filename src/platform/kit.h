@@ -29,6 +29,8 @@ void SetFramePacing(bool on);
 
 int KitInit();  // window, graphics, sound and keyboard; 0 on success (the game ignores it)
 int KitEnd();   // once, on the way out; later calls do nothing
+// A window run that finds no display ends the program with this exit code.
+constexpr int kExitNoDisplay = 5;
 // Owner of the error box: the main window, or nullptr before KitInit.
 void* KitWindowHandle();
 // What draws the window and why it was chosen, for a verbose version line; probes the display

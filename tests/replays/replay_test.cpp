@@ -211,6 +211,13 @@ protected:
         std::string error;
         ASSERT_TRUE(headless::LoadKeyScript(text, &error)) << error;
     }
+    // A recorded run of `script`, ended after `frames` frames.
+    static Outcome Record(const std::string& script, int frames) {
+        replay::StartRecording();
+        Script(script);
+        headless::SetFrameLimit(frames);
+        return Run();
+    }
 
     TempWorkingDir dir_;
 };
@@ -221,10 +228,7 @@ const char* const kWalk =
     "X 7290 7290\n";
 
 TEST_F(RecordAndReplay, PlaybackRepeatsTheRunExactly) {
-    replay::StartRecording();
-    Script(kWalk);
-    headless::SetFrameLimit(7400);
-    const Outcome recorded = Run();
+    const Outcome recorded = Record(kWalk, 7400);
     const Tape tape = replay::RecordedTape(recorded.score, recorded.hash);
     ASSERT_EQ(tape.frames, 7400u);
 
@@ -241,17 +245,11 @@ TEST_F(RecordAndReplay, PlaybackRepeatsTheRunExactly) {
 
     // The same keys with a live random source make another game: the tape is what repeats it.
     FreshRun();
-    replay::StartRecording();
-    Script(kWalk);
-    headless::SetFrameLimit(7400);
-    EXPECT_NE(Run().hash, recorded.hash);
+    EXPECT_NE(Record(kWalk, 7400).hash, recorded.hash);
 }
 
 TEST_F(RecordAndReplay, AShortTapeClosesTheWindowWhenItRunsOut) {
-    replay::StartRecording();
-    Script("Z 2 2\nW 10 200\n");
-    headless::SetFrameLimit(300);
-    const Outcome recorded = Run();
+    const Outcome recorded = Record("Z 2 2\nW 10 200\n", 300);
     const Tape tape = replay::RecordedTape(recorded.score, recorded.hash);
 
     FreshRun();
@@ -265,10 +263,7 @@ TEST_F(RecordAndReplay, AShortTapeClosesTheWindowWhenItRunsOut) {
 // A sound recording may hold any clock up to INT32_MAX: a game that starts within two minutes
 // of it sums past it (its end, its prints' expiry). Run under UBSan this once overflowed.
 TEST_F(RecordAndReplay, ClocksNearTheTopOfTheRangePlayAsAnyOther) {
-    replay::StartRecording();
-    Script(kWalk);
-    headless::SetFrameLimit(3000);
-    const Outcome recorded = Run();
+    const Outcome recorded = Record(kWalk, 3000);
     const Tape tape = replay::RecordedTape(recorded.score, recorded.hash);
     const int32_t catches = g_catch_counts[1] + g_catch_counts[2] + g_catch_counts[3];
 
@@ -298,10 +293,7 @@ TEST_F(RecordAndReplay, ClocksNearTheTopOfTheRangePlayAsAnyOther) {
 }
 
 TEST_F(RecordAndReplay, TheRealEscStopsPlayback) {
-    replay::StartRecording();
-    Script("Z 2 2\n");
-    headless::SetFrameLimit(500);
-    const Outcome recorded = Run();
+    const Outcome recorded = Record("Z 2 2\n", 500);
     const Tape tape = replay::RecordedTape(recorded.score, recorded.hash);
 
     FreshRun();

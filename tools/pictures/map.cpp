@@ -5,13 +5,17 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <numbers>
+#include <optional>
+#include <string>
 
 #include "canvas.h"
 #include "game/mapobject.h"
 #include "game/state.h"
 #include "game/world.h"
 #include "layout.h"
+#include "platform/assets/asset_source.h"
 #include "platform/headless/headless.h"
 #include "platform/kit.h"
 
@@ -20,11 +24,19 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
+// The kit invents every picture and sound here: an empty source spares KitInit the search for
+// the game's data and its "no game data" line in every build.
+class NoAssets final : public AssetSource {
+public:
+    std::optional<AssetBytes> Read(const std::string&) const override { return std::nullopt; }
+};
+
 // The world as the first game of a run sees it: player still at (0, 0), so no feature is
 // pushed away from the start.
 void BuildWorld() {
     ChooseKitBackend(KitBackend::headless);
     headless::SetVirtualAssets(true);
+    SetAssetSource(std::make_unique<NoAssets>());
     KitInit();
     g_player.x = 0;
     g_player.y = 0;

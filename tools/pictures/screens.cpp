@@ -167,32 +167,47 @@ Surface HowToPlay() {
     return screen;
 }
 
+void DrawIcon(cairo_t* cr, double size, bool noise) {
+    constexpr double kArt = 128;  // the picture is laid out on 128 units and scaled
+    cairo_scale(cr, size / kArt, size / kArt);
+    RoundedRect(cr, 3, 3, kArt - 6, kArt - 6, 22);
+    cairo_save(cr);
+    cairo_clip(cr);
+    if (noise) {
+        const int pixels = static_cast<int>(size) < 64 ? 128 : static_cast<int>(size);
+        PaintImage(cr, SnowField(pixels, pixels, 77), 0, 0, kArt / pixels);
+    } else {
+        // Noise would be a picture inside the drawing.
+        cairo_pattern_t* snow = cairo_pattern_create_linear(0, 0, kArt, kArt);
+        cairo_pattern_add_color_stop_rgb(snow, 0, 0.97, 0.98, 1.0);
+        cairo_pattern_add_color_stop_rgb(snow, 1, 0.84, 0.89, 0.96);
+        cairo_set_source(cr, snow);
+        cairo_paint(cr);
+        cairo_pattern_destroy(snow);
+    }
+    // A wolf's paw, flat and dark, with a pale shadow: it reads as a print even at 16 pixels.
+    cairo_translate(cr, kArt / 2 - 62, kArt / 2 - 64);
+    cairo_scale(cr, 2.5, 2.5);
+    cairo_translate(cr, 0.8, 1.2);
+    SetColour(cr, Hex(0x9fb2cc));
+    DrawPrintShape(cr, Track::wolf);
+    cairo_translate(cr, -0.8, -1.2);
+    SetColour(cr, Hex(0x24406c));
+    DrawPrintShape(cr, Track::wolf);
+    cairo_restore(cr);
+    RoundedRect(cr, 3, 3, kArt - 6, kArt - 6, 22);
+    SetColour(cr, Hex(0x1b2a47));
+    cairo_set_line_width(cr, 6);
+    cairo_stroke(cr);
+}
+
 Surface Icon(int size) {
     // Drawn large and scaled down, so the small icons stay smooth.
     const int big = 128;
     Surface art(big, big);
     {
         Pen cr(art);
-        RoundedRect(cr, 3, 3, big - 6, big - 6, 22);
-        cairo_save(cr);
-        cairo_clip(cr);
-        PaintImage(cr, SnowField(big, big, 77), 0, 0);
-        // A wolf's paw, flat and dark: it reads as a print even at 16 pixels.
-        cairo_save(cr);
-        cairo_translate(cr, big / 2.0 - 62, big / 2.0 - 64);
-        cairo_scale(cr, 2.5, 2.5);
-        cairo_translate(cr, 0.8, 1.2);
-        SetColour(cr, Hex(0x9fb2cc));
-        DrawPrintShape(cr, Track::wolf);
-        cairo_translate(cr, -0.8, -1.2);
-        SetColour(cr, Hex(0x24406c));
-        DrawPrintShape(cr, Track::wolf);
-        cairo_restore(cr);
-        cairo_restore(cr);
-        RoundedRect(cr, 3, 3, big - 6, big - 6, 22);
-        SetColour(cr, Hex(0x1b2a47));
-        cairo_set_line_width(cr, 6);
-        cairo_stroke(cr);
+        DrawIcon(cr, big, true);
     }
     Surface icon(size, size);
     Pen cr(icon);

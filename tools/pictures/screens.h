@@ -12,5 +12,8 @@ Surface ResultScreen();  // hud.cpp: "image/UI/result_UI.png"
 Surface TitleScreen();   // screens.cpp
 Surface HowToPlay();     // screens.cpp
 Surface Icon(int size);  // screens.cpp: 16, 32 or 64 pixels square
+// The icon's picture (a wolf's paw on a tile of snow) on `size` units square: snow noise, else a
+// smooth snow gradient for a scalable drawing.
+void DrawIcon(cairo_t* cr, double size, bool noise);
 
 }  // namespace pictures

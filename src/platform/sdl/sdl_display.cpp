@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/kit.h"
+
 bool OnUnaskedInvisibleDriver() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (asked && *asked) return false;

@@ -5,12 +5,10 @@
 
 #include <string>
 
-// The exit code of a window run that found no display.
-constexpr int kExitNoDisplay = 5;
-
 // Whether SDL runs on a driver that shows nothing although nobody asked for it by
 // SDL_VIDEODRIVER. Call after SDL_Init.
 bool OnUnaskedInvisibleDriver();
 
-// Tells on standard error that there is no display and how to run the game, then exits.
+// Tells on standard error that there is no display and how to run the game, then exits with
+// kExitNoDisplay.
 [[noreturn]] void ExitNoDisplay(const std::string& why);

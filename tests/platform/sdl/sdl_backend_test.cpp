@@ -7,43 +7,26 @@
 #include <SDL2/SDL_mixer.h>
 #include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/kit.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_text.h"
+#include "sdl_disk_audio.h"
 #include "sdl_test_media.h"
 
 namespace {
 
-const std::string kDiskAudio = (std::filesystem::temp_directory_path() /
-                                ("frostmere_sdl_test_" + std::to_string(::getpid()) + ".pcm"))
-                                   .string();
-
-// The disk driver's output goes when the test program ends.
-struct RemoveDiskAudio {
-    ~RemoveDiskAudio() { std::remove(kDiskAudio.c_str()); }
-} g_remove_disk_audio;
-
-// Before any test touches SDL; a driver chosen by the caller is kept.
-const bool kDrivers = [] {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_AUDIODRIVER", "disk", 0);
-    setenv("SDL_DISKAUDIOFILE", kDiskAudio.c_str(), 0);
-    return true;
-}();
+using disk_audio::OnDiskDriver;
+using disk_audio::RecentPeak;
+using disk_audio::RunFor;
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
@@ -98,7 +81,7 @@ const std::map<std::string, AssetBytes>& TestFiles() {
 class SdlKitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(kDrivers);
+        ASSERT_TRUE(disk_audio::DriversChosen());
         SetAssetSource(std::make_unique<media::MemorySource>(TestFiles()));
         ChooseKitBackend(KitBackend::sdl);
         SetLogOutput(false);
@@ -142,15 +125,6 @@ protected:
         EXPECT_NEAR(got.g, want.g, tolerance);
         EXPECT_NEAR(got.b, want.b, tolerance);
     }
-    // Waits on the audio thread, pumping like the game does.
-    static void RunFor(int ms) {
-        const uint32_t end = SDL_GetTicks() + static_cast<uint32_t>(ms);
-        while (SDL_GetTicks() < end) {
-            PumpMessages();
-            SDL_Delay(10);
-        }
-    }
-
     // Waits for what the audio thread does in its own time; a loaded machine may take seconds.
     template <typename Done>
     static bool RunUntil(Done done, int limit_ms = 10000) {
@@ -441,25 +415,6 @@ TEST_F(SdlKitTest, UnchangedTextIsCachedAndOldLinesAreDropped) {
 }
 
 // ---- Sound --------------------------------------------------------------------------------
-
-// Loudest sample in the last `ms` of what the disk driver has written.
-int RecentPeak(int ms) {
-    std::ifstream in(kDiskAudio, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in.tellg();
-    const std::streamoff want = std::streamoff{44100} * 4 * ms / 1000;
-    if (size < want) return -1;
-    in.seekg(size - want);
-    std::vector<int16_t> samples(static_cast<size_t>(want / 2));
-    in.read(reinterpret_cast<char*>(samples.data()), want);
-    int peak = 0;
-    for (int16_t s : samples) peak = std::max(peak, std::abs(int{s}));
-    return peak;
-}
-
-bool OnDiskDriver() {
-    const char* driver = SDL_GetCurrentAudioDriver();
-    return driver && std::string(driver) == "disk";
-}
 
 TEST_F(SdlKitTest, TwoMusicTracksPlayAtOnce) {
     const int play = LoadMusic("long_tone.ogg");

@@ -3,13 +3,11 @@
 // fullscreen keys, the held frame of the pause, and the volumes as the disk driver hears them.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -21,24 +19,13 @@
 #include "platform/sdl/sdl_hold.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/trace.h"
+#include "sdl_disk_audio.h"
 #include "sdl_test_media.h"
 
 namespace {
 
-const std::string kDiskAudio = (std::filesystem::temp_directory_path() /
-                                ("frostmere_comforts_" + std::to_string(::getpid()) + ".pcm"))
-                                   .string();
-struct RemoveDiskAudio {
-    ~RemoveDiskAudio() { std::remove(kDiskAudio.c_str()); }
-} g_remove_disk_audio;
-
-const bool kDrivers = [] {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_AUDIODRIVER", "disk", 0);
-    setenv("SDL_DISKAUDIOFILE", kDiskAudio.c_str(), 0);
-    return true;
-}();
+using disk_audio::RecentPeak;
+using disk_audio::RunFor;
 
 // PC scan codes.
 constexpr int kEnter = 0x1C, kP = 0x19, kZ = 0x2C, kX = 0x2D, kT = 0x14, kH = 0x23;
@@ -47,7 +34,7 @@ constexpr int kUp = 0xC8, kDown = 0xD0, kLeft = 0xCB, kRight = 0xCD, kAlt = 0x38
 class SdlComforts : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(kDrivers);
+        ASSERT_TRUE(disk_audio::DriversChosen());
         SetAssetSource(std::make_unique<media::MemorySource>(std::map<std::string, AssetBytes>{
             {"tone.wav", media::Wav(2.0, 440)},
             {"music.ogg", media::Ogg(3.0, 330)},
@@ -193,7 +180,7 @@ TEST_F(SdlComforts, MappingsFromTheConfigFolderMakeAPlainJoystickAPad) {
     SDL_JoystickDetachVirtual(index);
     KitEnd();
 
-    const std::string file = kDiskAudio + ".gamecontrollerdb.txt";
+    const std::string file = disk_audio::File() + ".gamecontrollerdb.txt";
     std::ofstream(file) << "# a comment line\n"
                         << guid << ",Frostmere plain stick,a:b1,b:b0,platform:Linux,\n";
     SetGamepadMappings(file.c_str());
@@ -369,30 +356,8 @@ TEST_F(SdlComforts, TheHeldFrameIsDrawnBackWhereItWas) {
 
 // ---- Volume -------------------------------------------------------------------------------
 
-int RecentPeak(int ms) {
-    std::ifstream in(kDiskAudio, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in.tellg();
-    const std::streamoff want = std::streamoff{44100} * 4 * ms / 1000;
-    if (size < want) return -1;
-    in.seekg(size - want);
-    std::vector<int16_t> samples(static_cast<size_t>(want / 2));
-    in.read(reinterpret_cast<char*>(samples.data()), want);
-    int peak = 0;
-    for (int16_t s : samples) peak = std::max(peak, std::abs(int{s}));
-    return peak;
-}
-
-void RunFor(int ms) {
-    const Uint32 end = SDL_GetTicks() + static_cast<Uint32>(ms);
-    while (SDL_GetTicks() < end) {
-        PumpMessages();
-        SDL_Delay(10);
-    }
-}
-
 TEST_F(SdlComforts, VolumesAndMuteScaleEffectsAndBothMusicStreams) {
-    const char* driver = SDL_GetCurrentAudioDriver();
-    if (!driver || std::string(driver) != "disk") GTEST_SKIP() << "needs the disk driver";
+    if (!disk_audio::OnDiskDriver()) GTEST_SKIP() << "needs the disk driver";
     const int effect = LoadSound("tone.wav", 1);
     const int music = LoadMusic("music.ogg");
     const int second = LoadMusic("other.ogg");  // plays beside it, on the second stream
