@@ -39,6 +39,7 @@ void Draw(Canvas& dst, const Sprite& sprite, int x, int y, const Paint& paint, c
     if (area.Empty() || (paint.see_through && paint.opacity == 0)) return;
     const Kernels& k = ActiveKernels();
     const bool plain = paint.Plain();
+    const Fade fade = FadeOf(paint.m, paint.opacity);
     for (int ty = area.y0; ty < area.y1; ++ty) {
         const int r = ty - y;
         uint32_t* out = dst.Row(ty);
@@ -54,12 +55,17 @@ void Draw(Canvas& dst, const Sprite& sprite, int x, int y, const Paint& paint, c
             // One run from the first span to the last: the clear pixels between them blend
             // to the pixel that was there, and a call a span costs more than they do.
             const int c0 = std::max(sprite.spans[first].x0, area.x0 - x);
-            const int c1 = std::min(sprite.spans[end - 1].x1, area.x1 - x);
+            int c1 = std::min(sprite.spans[end - 1].x1, area.x1 - x);
             if (c0 >= c1) continue;
+            // Whole blocks of eight where the row goes on clear (past its last span, within
+            // the sprite and the canvas), so the kernels need no short tail.
+            const int whole = c0 + ((c1 - c0 + 7) & ~7);
+            if (c1 == sprite.spans[end - 1].x1 && whole <= std::min(sprite.w, dst.w - x))
+                c1 = whole;
             if (plain)
                 k.blend(out + (x + c0), row + c0, c1 - c0);
             else
-                k.scaled(out + (x + c0), row + c0, c1 - c0, paint.m, paint.opacity, false);
+                k.fade(out + (x + c0), row + c0, c1 - c0, fade);
             continue;
         }
         for (uint32_t i = first; i < end; ++i) {

@@ -27,19 +27,18 @@ void BlendPlain(uint32_t* dst, const uint32_t* src, int n) {
     }
 }
 
+}  // namespace
+
 // A faded or dimmed draw in single precision, rounded once: rounding the scaled alpha on its
 // own would tilt every faint print the same way, and they pile up by the hundred.
-struct Factors {
-    float k[4];  // m * o / 255^2 per channel
-    float ko;    // o / 255^2
-};
-
-Factors FactorsOf(const uint16_t m[4], uint16_t o) {
-    Factors f{};
+Fade FadeOf(const uint16_t m[4], uint16_t o) {
+    Fade f{};
     for (int c = 0; c < 4; ++c) f.k[c] = static_cast<float>(m[c] * o) / 65025.0f;
     f.ko = static_cast<float>(o) / 65025.0f;
     return f;
 }
+
+namespace {
 
 // The vector builds below do these operations in this order, so they give the same bytes.
 uint32_t FadeChannel(float s, float d, float a, float k, float ko) {
@@ -47,7 +46,7 @@ uint32_t FadeChannel(float s, float d, float a, float k, float ko) {
     return std::min(static_cast<uint32_t>(v), 255u);
 }
 
-void FadePlain(uint32_t* dst, const uint32_t* src, int n, const Factors& f) {
+void FadePlain(uint32_t* dst, const uint32_t* src, int n, const Fade& f) {
     for (int i = 0; i < n; ++i) {
         uint32_t out = 0;
         const float a = static_cast<float>(src[i] >> 24);
@@ -72,7 +71,7 @@ void ScaledPlain(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4],
     if (copy)
         TintPlain(dst, src, n, m);
     else
-        FadePlain(dst, src, n, FactorsOf(m, o));
+        FadePlain(dst, src, n, FadeOf(m, o));
 }
 
 // Runs step over whole blocks of P pixels; the last few go through a padded block, so a row
@@ -135,8 +134,7 @@ FROSTMERE_KERNELS(Avx2, "avx2", 4, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 1
 
 // The fade in floats, through intrinsics: the compiler's own byte-to-float conversions of
 // vector types go one element at a time.
-__attribute__((flatten)) void Sse2Fade(uint32_t* dst, const uint32_t* src, int n,
-                                       const Factors& f) {
+__attribute__((flatten)) void Sse2Fade(uint32_t* dst, const uint32_t* src, int n, const Fade& f) {
     const __m128 k = _mm_loadu_ps(f.k), ko = _mm_set1_ps(f.ko), half = _mm_set1_ps(0.5f);
     const __m128i zero = _mm_setzero_si128();
     Blocks<4>(dst, src, n, [&](uint32_t* d, const uint32_t* s) {
@@ -145,6 +143,7 @@ __attribute__((flatten)) void Sse2Fade(uint32_t* dst, const uint32_t* src, int n
         const __m128i sw[2] = {_mm_unpacklo_epi8(sb, zero), _mm_unpackhi_epi8(sb, zero)};
         const __m128i dw[2] = {_mm_unpacklo_epi8(db, zero), _mm_unpackhi_epi8(db, zero)};
         __m128i r[4];
+#pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
             const __m128i si =
                 j % 2 ? _mm_unpackhi_epi16(sw[j / 2], zero) : _mm_unpacklo_epi16(sw[j / 2], zero);
@@ -164,13 +163,14 @@ __attribute__((flatten)) void Sse2Fade(uint32_t* dst, const uint32_t* src, int n
 }
 
 __attribute__((target("avx2"), flatten)) void Avx2Fade(uint32_t* dst, const uint32_t* src, int n,
-                                                       const Factors& f) {
+                                                       const Fade& f) {
     const __m256 k = _mm256_setr_ps(f.k[0], f.k[1], f.k[2], f.k[3], f.k[0], f.k[1], f.k[2], f.k[3]);
     const __m256 ko = _mm256_set1_ps(f.ko), half = _mm256_set1_ps(0.5f);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     Blocks<8>(
         dst, src, n, [&](uint32_t * d, const uint32_t* s) __attribute__((target("avx2"))) {
             __m256i r[4];  // two pixels each, one a 128-bit lane
+#pragma GCC unroll 4
             for (int j = 0; j < 4; ++j) {
                 const __m256 sf = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(
                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 2 * j))));
@@ -196,7 +196,7 @@ void Sse2Scaled(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4], 
     if (copy)
         Sse2Tint(dst, src, n, m);
     else
-        Sse2Fade(dst, src, n, FactorsOf(m, o));
+        Sse2Fade(dst, src, n, FadeOf(m, o));
 }
 
 __attribute__((target("avx2"))) void Avx2Scaled(uint32_t* dst, const uint32_t* src, int n,
@@ -204,15 +204,15 @@ __attribute__((target("avx2"))) void Avx2Scaled(uint32_t* dst, const uint32_t* s
     if (copy)
         Avx2Tint(dst, src, n, m);
     else
-        Avx2Fade(dst, src, n, FactorsOf(m, o));
+        Avx2Fade(dst, src, n, FadeOf(m, o));
 }
 
 #endif
 
-const Kernels kPlain{"plain", BlendPlain, ScaledPlain};
+const Kernels kPlain{"plain", BlendPlain, ScaledPlain, FadePlain};
 #if defined(__x86_64__)
-const Kernels kSse2{"sse2", Sse2Blend, Sse2Scaled};
-const Kernels kAvx2{"avx2", Avx2Blend, Avx2Scaled};
+const Kernels kSse2{"sse2", Sse2Blend, Sse2Scaled, Sse2Fade};
+const Kernels kAvx2{"avx2", Avx2Blend, Avx2Scaled, Avx2Fade};
 #endif
 
 const Kernels* Find(const char* name) {

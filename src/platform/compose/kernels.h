@@ -15,6 +15,13 @@ constexpr uint32_t Div255(uint32_t x) {
     return (x + (x >> 8)) >> 8;
 }
 
+// A faded or dimmed draw's factors, worked out once a draw: m * o / 255^2 per channel, o / 255^2.
+struct Fade {
+    float k[4];
+    float ko;
+};
+Fade FadeOf(const uint16_t m[4], uint16_t o);
+
 struct Kernels {
     const char* name;
     // dst = src + dst * (255 - src alpha) / 255, per channel.
@@ -23,6 +30,8 @@ struct Kernels {
     // blend; with copy set the scaled src replaces dst instead.
     void (*scaled)(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4], uint16_t o,
                    bool copy);
+    // scaled without copy, with the factors given.
+    void (*fade)(uint32_t* dst, const uint32_t* src, int n, const Fade& f);
 };
 
 // The kernels in use: the fastest available, or what FROSTMERE_COMPOSE_SIMD (plain, sse2,
