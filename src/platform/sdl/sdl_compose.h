@@ -35,6 +35,8 @@ public:
         return image >= 0 && static_cast<size_t>(image) < sprites_.size() && sprites_[image];
     }
     bool HasAlpha(int image) const;
+    // The pixels of a target it composes.
+    compose::Rect Whole(int target) const { return surfaces_.at(target).canvas.Whole(); }
 
     void Clear(int target);
     void DrawImage(int target, int image, int x, int y, const compose::Paint& paint);

@@ -474,6 +474,8 @@ void SdlVideo::DrawImageStretched(float x1, float y1, float x2, float y2, int im
         const int x = static_cast<int>(x1), y = static_cast<int>(y1);
         const int w = static_cast<int>(x2 - x1), h = static_cast<int>(y2 - y1);
         if (w <= 0 || h <= 0) return;
+        // Nothing to stretch for a patch out of sight (each costs milliseconds the first time).
+        if (compose::Rect{x, y, x + w, y + h}.Intersect(compose_.Whole(target_)).Empty()) return;
         if (const Stretched* kept = StretchedImage(image, w, h)) {
             compose_.DrawSprite(target_, kept->sprite, x, y,
                                 PaintFor((transparent && compose_.HasAlpha(image)) || Faded()));
