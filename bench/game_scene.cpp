@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game_scene.h"
 
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -16,6 +17,11 @@
 
 namespace {
 int g_frame = 0;
+// FROSTMERE_BENCH_SEED picks another world.
+uint32_t BenchSeed() {
+    const char* env = std::getenv("FROSTMERE_BENCH_SEED");
+    return env ? static_cast<uint32_t>(std::strtoul(env, nullptr, 10)) : 1;
+}
 
 // Which walking key the square holds at a frame: 60 frames each of right, down, left, up.
 int SquareKey(int frame) {
@@ -43,6 +49,8 @@ void PlayedGame(int animals, int warm_up) {
     g_frame = 0;
     g_end_time = 1 << 30;
     GenerateWorld();
+    // The same animals and the same start every run, so that runs compare.
+    SeedRandom(BenchSeed());
     std::vector<std::unique_ptr<Animal>> all;
     for (int i = 0; i < animals / 56; ++i) {
         SpawnAnimals();
