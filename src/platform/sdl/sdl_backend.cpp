@@ -82,11 +82,13 @@ public:
     void End() override {
         if (!sdl_) return;
         stats_.Finish(video_.RendererDescription());
+        video_.StopDecoding();
         held_.Drop();
         gamepads_.Close();
         audio_.Close();
         text_.Close();
         video_.Close();
+        audio_.AwaitClosed();
         IMG_Quit();
         SDL_Quit();
         sdl_ = false;

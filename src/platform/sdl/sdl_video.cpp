@@ -78,9 +78,7 @@ bool SdlVideo::Open(const KitSettings& settings) {
 }
 
 void SdlVideo::Close() {
-    // Nothing is made of a picture still decoding: the worker ends first.
-    loader_.Stop();
-    pending_ = 0;
+    StopDecoding();
     compose_.Close();
     DropStretched();
     for (Texture& t : textures_) {
@@ -95,6 +93,12 @@ void SdlVideo::Close() {
     window_ = nullptr;
     target_ = kBackBuffer;
     ForgetRendererInUse();
+}
+
+void SdlVideo::StopDecoding() {
+    loader_.Stop();
+    for (Texture& t : textures_) t.job = -1;
+    pending_ = 0;
 }
 
 void SdlVideo::SetDrawTarget(int image) {

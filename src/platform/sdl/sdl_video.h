@@ -24,6 +24,8 @@ public:
     // False when no window or renderer can be had; every later call then does nothing.
     bool Open(const KitSettings& settings);
     void Close();
+    // The end is near: pictures not decoded yet never will be, nor drawn (Close does it too).
+    void StopDecoding();
     SDL_Window* Window() const { return window_; }
     SDL_Renderer* Renderer() const { return renderer_; }
     // The renderer in use and why it was chosen.

@@ -43,6 +43,7 @@ bool PlaysChunk(int channel, const Mix_Chunk* chunk) {
 }  // namespace
 
 bool SdlAudio::Open() {
+    AwaitClosed();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kDeviceFrames) != 0) {
@@ -75,10 +76,21 @@ void SdlAudio::Close() {
     musics_.clear();
     file_sounds_.clear();
     mixer_owner_ = -1;
-    Mix_CloseAudio();
+    open_ = false;
+    closing_ = true;
+#ifdef __EMSCRIPTEN__
+    Mix_CloseAudio();  // no threads in the page
+#else
+    closer_ = std::thread(Mix_CloseAudio);
+#endif
+}
+
+void SdlAudio::AwaitClosed() {
+    if (!closing_) return;
+    if (closer_.joinable()) closer_.join();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    open_ = false;
+    closing_ = false;
 }
 
 int SdlAudio::LoadSound(const std::string& path, int buffers) {

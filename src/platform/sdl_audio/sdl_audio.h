@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -22,7 +23,12 @@ class SdlAudio {
 public:
     // False when no audio device opens; loads then return -1.
     bool Open();
+    // Stops every sound and starts closing the device; AwaitClosed ends the closing. SDL's
+    // audio thread waits two buffers for the device to drain before it ends: that wait runs
+    // beside the rest of the kit's end instead of before it.
     void Close();
+    void AwaitClosed();
+    ~SdlAudio() { AwaitClosed(); }
 
     int LoadSound(const std::string& path, int buffers);
     int LoadMusic(const std::string& path);
@@ -89,4 +95,6 @@ private:
     StreamMixer streams_;
     std::vector<FileSound> file_sounds_;
     SoundLevels levels_;
+    bool closing_ = false;
+    std::thread closer_;  // closes the device
 };
