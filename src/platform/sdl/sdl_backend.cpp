@@ -210,6 +210,7 @@ public:
     int CachedTextLines() const { return static_cast<int>(text_.CachedLines()); }
     int SoundsDecoding() const { return audio_.SoundsDecoding(); }
     int GamepadCount() const { return gamepads_.Count(); }
+    int PicturesDecoding() const { return video_.PicturesDecoding(); }
     void SyncPixels() { video_.SyncPixels(); }
 
 private:
@@ -241,6 +242,9 @@ int CachedTextLines() {
 }
 int SoundsDecoding() {
     return g_live ? g_live->SoundsDecoding() : 0;
+}
+int PicturesDecoding() {
+    return g_live ? g_live->PicturesDecoding() : 0;
 }
 int Gamepads() {
     return g_live ? g_live->GamepadCount() : 0;

@@ -26,6 +26,7 @@ public:
     void Close();
     // The end is near: pictures not decoded yet never will be, nor drawn (Close does it too).
     void StopDecoding();
+    int PicturesDecoding() const { return pending_; }
     SDL_Window* Window() const { return window_; }
     SDL_Renderer* Renderer() const { return renderer_; }
     // The renderer in use and why it was chosen.
