@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Start-up to the first title frame, timed from outside: the whole process of a one-frame run,
 # headless and in the SDL window (SDL's dummy video and audio drivers unless set), the median of
-# several runs, wall time and CPU time. The SDL run has no frame limit: it plays back a one-frame recording, whose end
-# closes the window.
+# several runs, wall time and CPU time (the process and its threads: pictures still decoding
+# when the run ends count too). The SDL run has no frame limit: it plays back a one-frame
+# recording, whose end closes the window.
 #   bash bench/startup.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 build=$(cd "${1:-${FROSTMERE_BUILD_DIR:-build}}" && pwd)
