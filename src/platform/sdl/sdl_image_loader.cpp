@@ -160,7 +160,11 @@ void PictureLoader::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-        if (stop_) return;
+        if (stop_) {
+            // SDL frees what it keeps for a thread (the last error) only for its own threads.
+            SDL_TLSCleanup();
+            return;
+        }
         Slot& slot = *slots_[static_cast<size_t>(queue_.front())];
         queue_.pop_front();
         slot.state = State::decoding;

@@ -81,7 +81,10 @@ void SdlAudio::Close() {
 #ifdef __EMSCRIPTEN__
     Mix_CloseAudio();  // no threads in the page
 #else
-    closer_ = std::thread(Mix_CloseAudio);
+    closer_ = std::thread([] {
+        Mix_CloseAudio();
+        SDL_TLSCleanup();  // SDL frees a thread's own data only for the threads it made
+    });
 #endif
 }
 
