@@ -82,10 +82,10 @@ public:
     void End() override {
         if (!sdl_) return;
         stats_.Finish(video_.RendererDescription());
-        video_.StopDecoding();
         held_.Drop();
         gamepads_.Close();
-        audio_.Close();
+        audio_.Close();  // cancels its decodes at once, then pictures stop after the one in hand
+        video_.StopDecoding();
         text_.Close();
         video_.Close();
         audio_.AwaitClosed();
@@ -120,6 +120,7 @@ public:
     void PresentFrame() override {
         if constexpr (!web::kPage) pacer_.Wait();
         video_.Present();
+        audio_.FramePresented();
         stats_.Presented();
         text_.EndFrame();
         // A page shows the frame only once the browser has control: it paces after presenting.
