@@ -47,6 +47,7 @@ fcrowd=$(cpu_us GameFrame/crowded:1 "$work/frame.txt")
 fbare=$(cpu_us GameFrameWithoutPrints "$work/frame.txt")
 start_h=$(sed -n 's/^start-up, headless: \(.*\) ms/\1/p' "$work/startup.txt")
 start_s=$(sed -n 's/^start-up, SDL (dummy.*: \(.*\) ms/\1/p' "$work/startup.txt")
+start_s_cpu=$(sed -n 's/^start-up CPU, SDL (dummy.*: \(.*\) ms/\1/p' "$work/startup.txt")
 start_x=$(sed -n 's/^start-up, SDL (Xvfb.*: \(.*\) ms/\1/p' "$work/startup.txt")
 splay=$(cpu_us GameFrame/crowded:0 "$work/frame_sdl.txt")
 scrowd=$(cpu_us GameFrame/crowded:1 "$work/frame_sdl.txt")
@@ -71,6 +72,6 @@ echo "| Recorded game in the Xvfb window, default renderer | $(window default) |
 echo "| Same, forced software | $(window software) | - |"
 echo "| Same, forced OpenGL | $(window OpenGL) | - |"
 echo "| Start-up to the first title frame, headless | $start_h ms | under 250 ms |"
-echo "| Start-up to the first title frame, SDL dummy drivers | $start_s ms | under 250 ms |"
+echo "| Start-up to the first title frame, SDL dummy drivers | $start_s ms wall, $start_s_cpu ms CPU | CPU under 120 ms |"
 echo "| Start-up to the first title frame, Xvfb window | $start_x ms | under 300 ms |"
 echo "| Peak memory, $games bot games | $peak MB | under 80 MB |"

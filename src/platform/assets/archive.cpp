@@ -179,6 +179,18 @@ std::optional<Bytes> Open(const Keys& keys, const Nonce& nonce, ByteView sealed,
     return plain;
 }
 
+bool OpenInPlace(const Keys& keys, const Nonce& nonce, Bytes& sealed, ByteView extra) {
+    if (!keys.ok || sealed.size() < kTagSize) return false;
+    // libsodium checks the tag before it writes, and deciphers byte for byte in place.
+    unsigned long long plain_size = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            sealed.data(), &plain_size, nullptr, sealed.data(), sealed.size(), Ptr(extra),
+            extra.size(), nonce.data(), keys.seal.data()) != 0)
+        return false;
+    sealed.resize(plain_size);
+    return true;
+}
+
 }  // namespace archive
 
 namespace {
@@ -248,11 +260,10 @@ std::optional<std::vector<Entry>> ReadIndex(const ByteSource& bytes, const Keys&
     if (!bytes.ReadAt(0, head)) return std::nullopt;
     const auto header = DecodeHeader(head);
     if (!header || DataStart(*header) > bytes.Size()) return std::nullopt;
-    Bytes sealed(header->index_size + kTagSize);
-    if (!bytes.ReadAt(kHeaderSize, sealed)) return std::nullopt;
-    const auto index = Open(keys, header->index_nonce, sealed, head);
-    if (!index) return std::nullopt;
-    return ParseIndex(*index, header->count, DataStart(*header));
+    Bytes index(header->index_size + kTagSize);
+    if (!bytes.ReadAt(kHeaderSize, index)) return std::nullopt;
+    if (!OpenInPlace(keys, header->index_nonce, index, head)) return std::nullopt;
+    return ParseIndex(index, header->count, DataStart(*header));
 }
 
 class ArchiveSource final : public AssetSource {
@@ -274,10 +285,10 @@ public:
             // Checked before allocating: a cut-off entry must not cost its declared size.
             const uint64_t size = v.bytes->Size();
             if (it->offset > size || size - it->offset < it->size + kTagSize) continue;
-            Bytes sealed(it->size + kTagSize);
-            if (!v.bytes->ReadAt(it->offset, sealed)) continue;
-            auto plain = Open(keys_, it->nonce, sealed, {Chars(path), path.size()});
-            if (plain) return plain;
+            // One buffer: read sealed, opened where it lies, handed over.
+            Bytes bytes(it->size + kTagSize);
+            if (!v.bytes->ReadAt(it->offset, bytes)) continue;
+            if (OpenInPlace(keys_, it->nonce, bytes, {Chars(path), path.size()})) return bytes;
         }
         return std::nullopt;
     }

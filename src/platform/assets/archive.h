@@ -80,6 +80,9 @@ bool IsArchivePath(std::string_view path);
 Nonce MakeNonce(const Keys& keys, std::string_view label, ByteView body);
 Bytes Seal(const Keys& keys, const Nonce& nonce, ByteView plain, ByteView extra);
 std::optional<Bytes> Open(const Keys& keys, const Nonce& nonce, ByteView sealed, ByteView extra);
+// Open without a second buffer: `sealed` becomes the opened bytes; false (and `sealed` is of no
+// use) when it does not open.
+bool OpenInPlace(const Keys& keys, const Nonce& nonce, Bytes& sealed, ByteView extra);
 
 }  // namespace archive
 

@@ -84,9 +84,11 @@ public:
         stats_.Finish(video_.RendererDescription());
         held_.Drop();
         gamepads_.Close();
-        audio_.Close();
+        audio_.Close();  // cancels its decodes at once, then pictures stop after the one in hand
+        video_.StopDecoding();
         text_.Close();
         video_.Close();
+        audio_.AwaitClosed();
         IMG_Quit();
         SDL_Quit();
         sdl_ = false;
@@ -118,6 +120,7 @@ public:
     void PresentFrame() override {
         if constexpr (!web::kPage) pacer_.Wait();
         video_.Present();
+        audio_.FramePresented();
         stats_.Presented();
         text_.EndFrame();
         // A page shows the frame only once the browser has control: it paces after presenting.
@@ -208,6 +211,7 @@ public:
     int CachedTextLines() const { return static_cast<int>(text_.CachedLines()); }
     int SoundsDecoding() const { return audio_.SoundsDecoding(); }
     int GamepadCount() const { return gamepads_.Count(); }
+    int PicturesDecoding() const { return video_.PicturesDecoding(); }
     void SyncPixels() { video_.SyncPixels(); }
 
 private:
@@ -239,6 +243,9 @@ int CachedTextLines() {
 }
 int SoundsDecoding() {
     return g_live ? g_live->SoundsDecoding() : 0;
+}
+int PicturesDecoding() {
+    return g_live ? g_live->PicturesDecoding() : 0;
 }
 int Gamepads() {
     return g_live ? g_live->GamepadCount() : 0;

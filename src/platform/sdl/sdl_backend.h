@@ -10,6 +10,8 @@ int FileSoundsHeld();
 int CachedTextLines();
 // Sounds from LoadSound whose samples are still being decoded (0 when no SDL kit runs).
 int SoundsDecoding();
+// Loaded pictures not yet made textures: decoding, or decoded and waiting for a frame.
+int PicturesDecoding();
 // Gamepads open now.
 int Gamepads();
 

@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/assets/asset_source.h"
-#include "platform/assets/media_check.h"
+#include "platform/sdl/sdl_image_loader.h"
 #include "platform/sdl/sdl_renderer_choice.h"
 #include "platform/web/web_frame.h"
 
@@ -18,39 +17,6 @@ constexpr int kMaxRadius = 1 << 14;
 constexpr long kMaxStretchedPixels = 4 << 20;
 
 bool g_shortcuts = true;
-
-// Images come through the asset seam, never straight from the file system.
-SDL_Surface* LoadSurface(const std::string& path) {
-    auto bytes = ReadAsset(path);
-    if (!bytes || bytes->empty()) return nullptr;
-    // libpng can loop forever on a damaged chunk: a damaged picture is a missing one.
-    if (!media::CheckPicture(bytes->data(), bytes->size())) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    return rw ? IMG_Load_RW(rw, 1) : nullptr;
-}
-
-bool MayHaveAlpha(SDL_Surface* s) {
-    return SDL_ISPIXELFORMAT_ALPHA(s->format->format) || s->format->palette || SDL_HasColorKey(s);
-}
-
-// Whether any pixel of an ARGB8888 surface is less than opaque.
-bool AnyAlpha(SDL_Surface* argb) {
-    for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
-                                                          y * argb->pitch);
-        for (int x = 0; x < argb->w; ++x)
-            if ((row[x] >> 24) != 255) return true;
-    }
-    return false;
-}
-
-// Replaces *s by its copy in another format; keeps it when the copy cannot be made.
-void Convert(SDL_Surface** s, Uint32 format) {
-    if (SDL_Surface* copy = SDL_ConvertSurfaceFormat(*s, format, 0)) {
-        SDL_FreeSurface(*s);
-        *s = copy;
-    }
-}
 
 // Vsync only keeps a 60 Hz display from tearing; the pacer keeps the time either way.
 bool DisplayRunsAt60(SDL_Window* window) {
@@ -83,7 +49,9 @@ bool SdlVideo::Open(const KitSettings& settings) {
     if (!window_) return false;
     if (settings.icon_id != 0) {
         // The asset tools make the icon set; without it the window simply has none.
-        if (SDL_Surface* icon = LoadSurface("image/icon64.png")) {
+        int w = 0, h = 0;
+        const auto png = ReadPicture("image/icon64.png", &w, &h);
+        if (SDL_Surface* icon = png ? SurfaceFromPng(*png) : nullptr) {
             SDL_SetWindowIcon(window_, icon);
             SDL_FreeSurface(icon);
         }
@@ -110,6 +78,7 @@ bool SdlVideo::Open(const KitSettings& settings) {
 }
 
 void SdlVideo::Close() {
+    StopDecoding();
     compose_.Close();
     DropStretched();
     for (Texture& t : textures_) {
@@ -124,6 +93,12 @@ void SdlVideo::Close() {
     window_ = nullptr;
     target_ = kBackBuffer;
     ForgetRendererInUse();
+}
+
+void SdlVideo::StopDecoding() {
+    loader_.Stop();
+    for (Texture& t : textures_) t.job = -1;
+    pending_ = 0;
 }
 
 void SdlVideo::SetDrawTarget(int image) {
@@ -155,17 +130,21 @@ void SdlVideo::Present() {
     if (!renderer_) return;
     compose_.BeforePresent();
     SDL_RenderPresent(renderer_);
+    // The first frame is out: the other pictures decode while the title shows.
+    loader_.Start();
+    FinishDecoded();
 }
 
 void SdlVideo::RebuildTextures(bool device_lost) {
     if (!renderer_) return;
     DropStretched();
+    for (size_t i = 0; i < textures_.size(); ++i) Finish(static_cast<int>(i));
     for (Texture& t : textures_) {
         if (!t.target && !device_lost) continue;
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.opaque) SDL_DestroyTexture(t.opaque);
         t.opaque = nullptr;  // the pieces fall back on the texture itself
-        t.texture = t.target ? CreateTarget(t.w, t.h, t.alpha) : LoadTexture(t.path, &t.alpha);
+        t.texture = t.target ? CreateTarget(t.w, t.h, t.alpha) : ReloadTexture(t.path);
     }
     const int target = target_;
     target_ = kBackBuffer;
@@ -187,30 +166,14 @@ SDL_Texture* SdlVideo::CreateTarget(int w, int h, bool alpha) {
     return t;
 }
 
-SDL_Texture* SdlVideo::LoadTexture(const std::string& path, bool* alpha, SDL_Surface** argb) {
-    SDL_Surface* surface = LoadSurface(path);
-    if (!surface) return nullptr;
-    // The texture keeps the picture's own format: SDL blends ARGB and ABGR with different
-    // rounding, and the picture must not change.
-    SDL_Surface* copy = nullptr;
-    *alpha = false;
-    if (MayHaveAlpha(surface)) {
-        copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        *alpha = !copy || AnyAlpha(copy);
-    }
-    // Pictures saved with an alpha channel they never use become plain copies, which the
-    // software renderer does far faster than blends.
-    if (!*alpha && SDL_ISPIXELFORMAT_ALPHA(surface->format->format))
-        Convert(&surface, SDL_PIXELFORMAT_RGB888);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
-    // The compositor cuts every picture, opaque ones too.
-    if (t && argb && compose_.Active() && !copy)
-        copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(surface);
-    if (t && argb && (compose_.Active() || (*alpha && software_ && g_shortcuts)))
-        std::swap(*argb, copy);
-    SDL_FreeSurface(copy);
-    return t;
+SDL_Texture* SdlVideo::ReloadTexture(const std::string& path) {
+    int w = 0, h = 0;
+    auto bytes = ReadPicture(path, &w, &h);
+    if (!bytes) return nullptr;
+    PictureJob job;
+    job.bytes = std::move(*bytes);
+    const DecodedPicture p = DecodePicture(std::move(job));
+    return p.surface ? SDL_CreateTextureFromSurface(renderer_, p.surface) : nullptr;
 }
 
 int SdlVideo::AddTexture(Texture t) {
@@ -218,48 +181,75 @@ int SdlVideo::AddTexture(Texture t) {
     return static_cast<int>(textures_.size()) - 1;
 }
 
-int SdlVideo::AddImage(int texture, const SDL_Rect& src, const SDL_Surface* argb) {
+int SdlVideo::AddImage(int texture, const SDL_Rect& src) {
     Image im;
     im.texture = texture;
     im.src = src;
-    if (argb && compose_.Active()) {
-        compose_.AddSprite(static_cast<int>(images_.size()),
-                           compose::MakeSprite(static_cast<const uint32_t*>(argb->pixels),
-                                               argb->pitch / 4, src.x, src.y, src.w, src.h));
-    } else if (argb) {
-        im.cut = true;
-        im.pieces = CutIntoPieces(*argb, src);
-    }
     images_.push_back(std::move(im));
     return static_cast<int>(images_.size()) - 1;
 }
 
-void SdlVideo::AddOpaqueCopy(int texture, SDL_Surface* argb) {
-    if (!argb) return;
-    const bool any = std::any_of(images_.begin(), images_.end(), [&](const Image& im) {
-        return im.texture == texture &&
-               std::any_of(im.pieces.begin(), im.pieces.end(), [](auto& p) { return p.opaque; });
-    });
-    if (any) {
-        Convert(&argb, SDL_PIXELFORMAT_RGB888);
-        textures_[static_cast<size_t>(texture)].opaque =
-            SDL_CreateTextureFromSurface(renderer_, argb);
+int SdlVideo::LoadPicture(const std::string& path, int count, int columns, int rows, int cell_w,
+                          int cell_h, int* handles) {
+    Texture t;
+    t.path = path;
+    auto bytes = ReadPicture(path, &t.w, &t.h);
+    if (!bytes) return -1;
+    if (cell_w == 0) {  // the whole picture
+        cell_w = t.w;
+        cell_h = t.h;
     }
-    SDL_FreeSurface(argb);
+    if (columns * cell_w > t.w || rows * cell_h > t.h) return -1;
+    PictureJob job;
+    job.bytes = std::move(*bytes);
+    job.sprites = compose_.Active();
+    job.pieces = software_ && g_shortcuts;
+    // Cells share the one texture: a cell is only a source rectangle.
+    for (int i = 0; i < count; ++i)
+        job.cells.push_back({(i % columns) * cell_w, (i / columns) * cell_h, cell_w, cell_h});
+    t.first_image = static_cast<int>(images_.size());
+    t.images = count;
+    const int texture = AddTexture(std::move(t));
+    for (int i = 0; i < count; ++i) handles[i] = AddImage(texture, job.cells[i]);
+    textures_[texture].job = loader_.Add(std::move(job));
+    ++pending_;
+    if (!PictureLoader::kOnWorker) Finish(texture);
+    return 0;
+}
+
+void SdlVideo::Finish(int texture) {
+    Texture& t = textures_[static_cast<size_t>(texture)];
+    if (t.job < 0) return;
+    DecodedPicture p = loader_.Take(t.job);
+    t.job = -1;
+    --pending_;
+    // A picture that did not decode is lost alone: its images draw nothing.
+    if (!p.surface) return;
+    t.alpha = p.alpha;
+    t.texture = SDL_CreateTextureFromSurface(renderer_, p.surface);
+    if (!t.texture) return;
+    if (p.opaque) t.opaque = SDL_CreateTextureFromSurface(renderer_, p.opaque);
+    for (int i = 0; i < t.images; ++i) {
+        const auto cell = static_cast<size_t>(i);
+        const int image = t.first_image + i;
+        if (cell < p.sprites.size()) {
+            compose_.AddSprite(image, std::move(p.sprites[cell]));
+        } else if (cell < p.pieces.size()) {
+            images_[static_cast<size_t>(image)].cut = true;
+            images_[static_cast<size_t>(image)].pieces = std::move(p.pieces[cell]);
+        }
+    }
+}
+
+void SdlVideo::FinishDecoded() {
+    if (pending_ == 0) return;
+    for (size_t i = 0; i < textures_.size(); ++i)
+        if (textures_[i].job >= 0 && loader_.Done(textures_[i].job)) Finish(static_cast<int>(i));
 }
 
 int SdlVideo::LoadImage(const std::string& path) {
-    if (!renderer_) return -1;
-    Texture t;
-    t.path = path;
-    SDL_Surface* argb = nullptr;
-    t.texture = LoadTexture(path, &t.alpha, &argb);
-    if (!t.texture) return -1;
-    SDL_QueryTexture(t.texture, nullptr, nullptr, &t.w, &t.h);
-    const SDL_Rect whole{0, 0, t.w, t.h};
-    const int texture = AddTexture(std::move(t));
-    const int image = AddImage(texture, whole, argb);
-    AddOpaqueCopy(texture, argb);
+    int image = -1;
+    if (!renderer_ || LoadPicture(path, 1, 1, 1, 0, 0, &image) != 0) return -1;
     return image;
 }
 
@@ -268,25 +258,7 @@ int SdlVideo::LoadImageGrid(const std::string& path, int count, int columns, int
     if (!renderer_ || count <= 0 || columns <= 0 || rows <= 0 || cell_w <= 0 || cell_h <= 0 ||
         count > columns * rows)
         return -1;
-    Texture t;
-    t.path = path;
-    SDL_Surface* argb = nullptr;
-    t.texture = LoadTexture(path, &t.alpha, &argb);
-    if (!t.texture) return -1;
-    SDL_QueryTexture(t.texture, nullptr, nullptr, &t.w, &t.h);
-    if (columns * cell_w > t.w || rows * cell_h > t.h) {
-        SDL_DestroyTexture(t.texture);
-        SDL_FreeSurface(argb);
-        return -1;
-    }
-    // Cells share the one texture: a cell is only a source rectangle.
-    const int texture = AddTexture(std::move(t));
-    for (int i = 0; i < count; ++i) {
-        const SDL_Rect src{(i % columns) * cell_w, (i / columns) * cell_h, cell_w, cell_h};
-        handles[i] = AddImage(texture, src, argb);
-    }
-    AddOpaqueCopy(texture, argb);
-    return 0;
+    return LoadPicture(path, count, columns, rows, cell_w, cell_h, handles);
 }
 
 int SdlVideo::MakeOffscreenImage(int width, int height, bool alpha) {
@@ -299,7 +271,7 @@ int SdlVideo::MakeOffscreenImage(int width, int height, bool alpha) {
     t.texture = CreateTarget(width, height, alpha);
     if (!t.texture) return -1;
     SDL_Texture* texture = t.texture;
-    const int image = AddImage(AddTexture(std::move(t)), SDL_Rect{0, 0, width, height}, nullptr);
+    const int image = AddImage(AddTexture(std::move(t)), SDL_Rect{0, 0, width, height});
     // Without alpha it is composed like the back buffer.
     if (!alpha) compose_.AddTarget(image, texture, width, height);
     return image;
@@ -308,6 +280,13 @@ int SdlVideo::MakeOffscreenImage(int width, int height, bool alpha) {
 const SdlVideo::Image* SdlVideo::Find(int image) const {
     if (image < 0 || image >= static_cast<int>(images_.size())) return nullptr;
     return &images_[static_cast<size_t>(image)];
+}
+
+const SdlVideo::Image* SdlVideo::Ready(int image) {
+    const Image* im = Find(image);
+    // Never drawn missing: a picture still decoding is waited for (or decoded here).
+    if (im) Finish(im->texture);
+    return im;
 }
 
 SDL_Texture* SdlVideo::Prepare(const Image& image, bool transparent) {
@@ -381,7 +360,7 @@ const SdlVideo::Stretched* SdlVideo::StretchedImage(int image, int w, int h) {
             kept.pieces = CutIntoPieces(*argb, whole);
             if (std::any_of(kept.pieces.begin(), kept.pieces.end(),
                             [](auto& p) { return p.opaque; })) {
-                Convert(&argb, SDL_PIXELFORMAT_RGB888);
+                ConvertSurface(&argb, SDL_PIXELFORMAT_RGB888);
                 kept.opaque = SDL_CreateTextureFromSurface(renderer_, argb);
             }
         }
@@ -427,7 +406,7 @@ bool SdlVideo::Unseen(const SDL_Rect& dst, const SDL_Rect& view) const {
 }
 
 void SdlVideo::DrawImage(int x, int y, int image, bool transparent) {
-    const Image* im = renderer_ ? Find(image) : nullptr;
+    const Image* im = renderer_ ? Ready(image) : nullptr;
     // An image drawn onto itself has no defined result; skip it.
     if (!im || IsCurrentTarget(*im)) return;
     if (compose_.Composes(target_) && compose_.CanDraw(image)) {
@@ -467,7 +446,7 @@ void SdlVideo::DrawPieces(const std::vector<Piece>& pieces, SDL_Texture* t, SDL_
 
 void SdlVideo::DrawImageStretched(float x1, float y1, float x2, float y2, int image,
                                   bool transparent) {
-    const Image* im = renderer_ ? Find(image) : nullptr;
+    const Image* im = renderer_ ? Ready(image) : nullptr;
     if (!im || IsCurrentTarget(*im)) return;
     if (compose_.Composes(target_) && compose_.HasSprite(image) && x1 <= x2 && y1 <= y2) {
         // Whole pixels, cut the way the software renderer cuts them.

@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/compose/canvas.h"
 #include "platform/sdl/sdl_compose.h"
+#include "platform/sdl/sdl_image_loader.h"
 #include "platform/sdl/sdl_pieces.h"
 
 // Shortcuts the software renderer takes without changing a pixel: draws that cannot touch the
@@ -23,6 +24,9 @@ public:
     // False when no window or renderer can be had; every later call then does nothing.
     bool Open(const KitSettings& settings);
     void Close();
+    // The end is near: pictures not decoded yet never will be, nor drawn (Close does it too).
+    void StopDecoding();
+    int PicturesDecoding() const { return pending_; }
     SDL_Window* Window() const { return window_; }
     SDL_Renderer* Renderer() const { return renderer_; }
     // The renderer in use and why it was chosen.
@@ -62,6 +66,10 @@ private:
         // Its pixels as XRGB for the opaque pieces: onto a target without alpha that is a plain
         // row copy, where from ARGB SDL converts pixel by pixel.
         SDL_Texture* opaque = nullptr;
+        // A loaded picture's images are [first_image, first_image + images); job: its decode
+        // in the loader, until the texture is made.
+        int first_image = -1, images = 0;
+        int job = -1;
     };
     struct Image {
         int texture = -1;
@@ -94,14 +102,22 @@ private:
     compose::Paint PaintFor(bool see_through) const;
 
     SDL_Texture* CreateTarget(int w, int h, bool alpha);
-    SDL_Texture* LoadTexture(const std::string& path, bool* alpha, SDL_Surface** argb = nullptr);
+    // The texture of a lost texture's picture, read and decoded again.
+    SDL_Texture* ReloadTexture(const std::string& path);
     int AddTexture(Texture t);
-    // argb: the texture's pixels when the image is to be cut into pieces.
-    int AddImage(int texture, const SDL_Rect& src, const SDL_Surface* argb);
-    // Makes the texture's XRGB copy when one of its images has an opaque piece.
-    void AddOpaqueCopy(int texture, SDL_Surface* argb);
+    int AddImage(int texture, const SDL_Rect& src);
+    // Hands out the handles of `count` cells (cell_w 0: the whole picture) and queues the
+    // picture's decode; 0, or -1 when it cannot be read.
+    int LoadPicture(const std::string& path, int count, int columns, int rows, int cell_w,
+                    int cell_h, int* handles);
+    // The texture's picture decoded and made a texture, if it was still waiting; once.
+    void Finish(int texture);
+    // Those the worker has done, without waiting.
+    void FinishDecoded();
     bool TargetHasAlpha() const;
     const Image* Find(int image) const;
+    // Find, with the picture's pixels in place.
+    const Image* Ready(int image);
     bool IsCurrentTarget(const Image& image) const;
     // Sets the texture's blend mode and modulation for one copy.
     SDL_Texture* Prepare(const Image& image, bool transparent);
@@ -124,6 +140,8 @@ private:
     std::vector<Image> images_;
     std::vector<Stretched> stretched_;
     SdlCompositor compose_;
+    PictureLoader loader_;
+    int pending_ = 0;  // textures whose picture is still with the loader
     unsigned stretch_uses_ = 0;
     bool software_ = false;
     std::string renderer_name_;

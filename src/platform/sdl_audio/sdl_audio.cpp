@@ -43,6 +43,8 @@ bool PlaysChunk(int channel, const Mix_Chunk* chunk) {
 }  // namespace
 
 bool SdlAudio::Open() {
+    AwaitClosed();
+    frame_presented_ = false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kDeviceFrames) != 0) {
@@ -75,10 +77,24 @@ void SdlAudio::Close() {
     musics_.clear();
     file_sounds_.clear();
     mixer_owner_ = -1;
-    Mix_CloseAudio();
+    open_ = false;
+    closing_ = true;
+#ifdef __EMSCRIPTEN__
+    Mix_CloseAudio();  // no threads in the page
+#else
+    closer_ = std::thread([] {
+        Mix_CloseAudio();
+        SDL_TLSCleanup();  // SDL frees a thread's own data only for the threads it made
+    });
+#endif
+}
+
+void SdlAudio::AwaitClosed() {
+    if (!closing_) return;
+    if (closer_.joinable()) closer_.join();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    open_ = false;
+    closing_ = false;
 }
 
 int SdlAudio::LoadSound(const std::string& path, int buffers) {
@@ -94,7 +110,8 @@ int SdlAudio::LoadSound(const std::string& path, int buffers) {
         c.decoder = ChunkDecoder::Open(std::move(*bytes), device);
         if (!c.decoder) return -1;
         if (c.decoder->Seconds() >= kBackgroundDecodeSeconds) {
-            c.decoder->StartWorker();
+            // On its worker, once the first frame is out: the frame comes first.
+            if (frame_presented_) c.decoder->StartWorker();
         } else {
             c.decoder->Decode();
             TakeDecoded(c);
@@ -315,6 +332,13 @@ void SdlAudio::Pause(bool paused) {
         Mix_ResumeMusic();
     }
     streams_.SetPaused(paused);
+}
+
+void SdlAudio::FramePresented() {
+    if (frame_presented_) return;
+    frame_presented_ = true;
+    for (auto& [h, c] : chunks_)
+        if (c.decoder) c.decoder->StartWorker();
 }
 
 void SdlAudio::ReleaseFinished() {

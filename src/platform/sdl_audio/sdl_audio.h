@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Sounds and music on SDL_mixer: sounds are decoded chunks with a few overlapping plays each,
 // music streams while it plays. Without an audio device every call does nothing.
-// A long Ogg sound is decoded on a worker: its handle exists at once, and a play asked for
-// before the samples are ready starts when they are.
+// A long Ogg sound is decoded on a worker (from the first frame on): its handle exists at
+// once, and a play asked for before the samples are ready starts when they are.
 #pragma once
 
 #include <SDL2/SDL_mixer.h>
@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -22,7 +23,12 @@ class SdlAudio {
 public:
     // False when no audio device opens; loads then return -1.
     bool Open();
+    // Stops every sound and starts closing the device; AwaitClosed ends the closing. SDL's
+    // audio thread waits two buffers for the device to drain before it ends: that wait runs
+    // beside the rest of the kit's end instead of before it.
     void Close();
+    void AwaitClosed();
+    ~SdlAudio() { AwaitClosed(); }
 
     int LoadSound(const std::string& path, int buffers);
     int LoadMusic(const std::string& path);
@@ -37,6 +43,8 @@ public:
     void SetPan(int sound, int pan);
     void Pause(bool paused);
 
+    // After each frame is shown: long sounds loaded before the first one start decoding.
+    void FramePresented();
     // Main thread, once a frame: frees the one-shot sounds whose play has ended, and turns
     // finished background decodes into chunks, starting the plays that waited for them.
     void ReleaseFinished();
@@ -89,4 +97,7 @@ private:
     StreamMixer streams_;
     std::vector<FileSound> file_sounds_;
     SoundLevels levels_;
+    bool frame_presented_ = false;  // since Open
+    bool closing_ = false;
+    std::thread closer_;  // closes the device
 };

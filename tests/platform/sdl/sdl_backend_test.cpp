@@ -505,9 +505,11 @@ TEST_F(SdlKitTest, LoopedChunkStopsRewindsAndPlaysAgain) {
     EXPECT_EQ(Mix_Playing(-1), 1);
 }
 
-// Pumps until the background decodes are done; false if they never end.
+// Frames until the background decodes are done (they start with the first frame); false if
+// they never end.
 bool WaitForDecodes() {
     for (int i = 0; i < 1000 && sdl_probe::SoundsDecoding() > 0; ++i) {
+        PresentFrame();
         PumpMessages();
         SDL_Delay(10);
     }
@@ -569,6 +571,7 @@ TEST_F(SdlKitTest, EndingTheKitWhileLongSoundsDecodeCancelsThem) {
     ASSERT_GE(title, 0);
     ASSERT_GE(other, 0);
     PlaySoundHandle(title, PlayType::loop, true);
+    PresentFrame();  // the workers start
     EXPECT_EQ(sdl_probe::SoundsDecoding(), 2);
     KitEnd();
     EXPECT_EQ(sdl_probe::SoundsDecoding(), 0);

@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+#include "platform/sdl/sdl_image_loader.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/assets/media_check.h"
+
+namespace {
+
+bool MayHaveAlpha(SDL_Surface* s) {
+    return SDL_ISPIXELFORMAT_ALPHA(s->format->format) || s->format->palette || SDL_HasColorKey(s);
+}
+
+// Whether any pixel of an ARGB8888 surface is less than opaque.
+bool AnyAlpha(SDL_Surface* argb) {
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] >> 24) != 255) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ConvertSurface(SDL_Surface** s, Uint32 format) {
+    if (SDL_Surface* copy = SDL_ConvertSurfaceFormat(*s, format, 0)) {
+        SDL_FreeSurface(*s);
+        *s = copy;
+    }
+}
+
+namespace {
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+}  // namespace
+
+DecodedPicture& DecodedPicture::operator=(DecodedPicture&& o) noexcept {
+    if (this == &o) return *this;
+    SDL_FreeSurface(surface);
+    SDL_FreeSurface(opaque);
+    surface = std::exchange(o.surface, nullptr);
+    opaque = std::exchange(o.opaque, nullptr);
+    alpha = o.alpha;
+    sprites = std::move(o.sprites);
+    pieces = std::move(o.pieces);
+    return *this;
+}
+
+DecodedPicture::~DecodedPicture() {
+    SDL_FreeSurface(surface);
+    SDL_FreeSurface(opaque);
+}
+
+std::optional<AssetBytes> ReadPicture(const std::string& path, int* w, int* h) {
+    auto bytes = ReadAsset(path);
+    // libpng can loop forever on a damaged chunk: a damaged picture is a missing one.
+    if (!bytes || bytes->empty() || !media::CheckPicture(bytes->data(), bytes->size()))
+        return std::nullopt;
+    // The check found IHDR first, with a size within bounds.
+    *w = static_cast<int>(BigEndian32(bytes->data() + 16));
+    *h = static_cast<int>(BigEndian32(bytes->data() + 20));
+    return bytes;
+}
+
+SDL_Surface* SurfaceFromPng(const AssetBytes& png) {
+    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+}
+
+DecodedPicture DecodePicture(PictureJob job) {
+    DecodedPicture out;
+    SDL_Surface* surface = SurfaceFromPng(job.bytes);
+    AssetBytes().swap(job.bytes);
+    if (!surface) return out;
+    // The texture keeps the picture's own format: SDL blends ARGB and ABGR with different
+    // rounding, and the picture must not change.
+    SDL_Surface* copy = nullptr;
+    if (MayHaveAlpha(surface)) {
+        copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        out.alpha = !copy || AnyAlpha(copy);
+    }
+    // Pictures saved with an alpha channel they never use become plain copies, which the
+    // software renderer does far faster than blends.
+    if (!out.alpha && SDL_ISPIXELFORMAT_ALPHA(surface->format->format))
+        ConvertSurface(&surface, SDL_PIXELFORMAT_RGB888);
+    out.surface = surface;
+    // The compositor cuts every picture, opaque ones too.
+    if (job.sprites && !copy) copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!copy || !(job.sprites || (out.alpha && job.pieces))) {
+        SDL_FreeSurface(copy);
+        return out;
+    }
+    const auto* pixels = static_cast<const uint32_t*>(copy->pixels);
+    for (const SDL_Rect& c : job.cells) {
+        if (job.sprites)
+            out.sprites.push_back(compose::MakeSprite(pixels, copy->pitch / 4, c.x, c.y, c.w, c.h));
+        else
+            out.pieces.push_back(CutIntoPieces(*copy, c));
+    }
+    const bool any_opaque = std::any_of(out.pieces.begin(), out.pieces.end(), [](auto& cell) {
+        return std::any_of(cell.begin(), cell.end(), [](const Piece& p) { return p.opaque; });
+    });
+    if (any_opaque) {
+        ConvertSurface(&copy, SDL_PIXELFORMAT_RGB888);
+        out.opaque = copy;
+    } else {
+        SDL_FreeSurface(copy);
+    }
+    return out;
+}
+
+int PictureLoader::Add(PictureJob job) {
+    auto slot = std::make_unique<Slot>();
+    slot->job = std::move(job);
+    const std::lock_guard lock(mutex_);
+    slots_.push_back(std::move(slot));
+    const int id = static_cast<int>(slots_.size()) - 1;
+    queue_.push_back(id);
+    changed_.notify_all();
+    return id;
+}
+
+void PictureLoader::Start() {
+    if constexpr (kOnWorker) {
+        if (!worker_.joinable()) worker_ = std::thread(&PictureLoader::Run, this);
+    }
+}
+
+bool PictureLoader::Done(int id) {
+    const std::lock_guard lock(mutex_);
+    return slots_[static_cast<size_t>(id)]->state == State::done;
+}
+
+DecodedPicture PictureLoader::Take(int id) {
+    std::unique_lock lock(mutex_);
+    Slot& slot = *slots_[static_cast<size_t>(id)];
+    if (slot.state == State::queued) {
+        // Wanted now: decoded here rather than behind the others.
+        queue_.erase(std::find(queue_.begin(), queue_.end(), id));
+        slot.state = State::decoding;
+        lock.unlock();
+        slot.picture = DecodePicture(std::move(slot.job));
+        lock.lock();
+        slot.state = State::done;
+    }
+    changed_.wait(lock, [&] { return slot.state != State::decoding; });
+    slot.state = State::taken;
+    return std::move(slot.picture);
+}
+
+void PictureLoader::Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        if (stop_) {
+            // SDL frees what it keeps for a thread (the last error) only for its own threads.
+            SDL_TLSCleanup();
+            return;
+        }
+        Slot& slot = *slots_[static_cast<size_t>(queue_.front())];
+        queue_.pop_front();
+        slot.state = State::decoding;
+        lock.unlock();
+        DecodedPicture picture = DecodePicture(std::move(slot.job));
+        lock.lock();
+        slot.picture = std::move(picture);
+        slot.state = State::done;
+        changed_.notify_all();
+    }
+}
+
+void PictureLoader::Stop() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+        queue_.clear();
+        changed_.notify_all();
+    }
+    if (worker_.joinable()) worker_.join();
+    slots_.clear();
+    stop_ = false;
+}

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// Pictures decoded away from the frame: the bytes are read and checked when the game loads a
+// picture (so a missing or damaged one fails its load as it always did), the PNG is decoded,
+// converted and cut on a worker thread, and the main thread makes the textures. Nothing here
+// touches a renderer: SDL surfaces not tied to one may be made on any thread.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/assets/asset_source.h"
+#include "platform/compose/sprite.h"
+#include "platform/sdl/sdl_pieces.h"
+
+struct PictureJob {
+    AssetBytes bytes;  // checked PNG
+    std::vector<SDL_Rect> cells;
+    bool sprites = false;  // cut every cell for the compositor
+    bool pieces = false;   // cut every cell into pieces when the picture has alpha
+};
+
+// A decoded picture, ready to become a texture. Owns its surfaces.
+struct DecodedPicture {
+    SDL_Surface* surface = nullptr;          // the texture's pixels, in the picture's own format
+    SDL_Surface* opaque = nullptr;           // an XRGB copy when a cell has an opaque piece
+    bool alpha = false;                      // some pixel is less than opaque
+    std::vector<compose::Sprite> sprites;    // one a cell, or none
+    std::vector<std::vector<Piece>> pieces;  // one a cell, or none: drawn whole
+
+    DecodedPicture() = default;
+    DecodedPicture(DecodedPicture&& o) noexcept { *this = std::move(o); }
+    DecodedPicture& operator=(DecodedPicture&& o) noexcept;
+    ~DecodedPicture();
+};
+
+// The picture's bytes when they are a sound PNG (a damaged picture is a missing one), and its
+// width and height from the header.
+std::optional<AssetBytes> ReadPicture(const std::string& path, int* w, int* h);
+// Decodes the bytes of ReadPicture; nullptr when they do not decode.
+SDL_Surface* SurfaceFromPng(const AssetBytes& png);
+// Replaces *s by its copy in another format; keeps it when the copy cannot be made.
+void ConvertSurface(SDL_Surface** s, Uint32 format);
+// Decodes on the calling thread; a picture that does not decode has no surface.
+DecodedPicture DecodePicture(PictureJob job);
+
+class PictureLoader {
+public:
+    // False in the browser, which has no threads: each picture is decoded as it is loaded.
+    static constexpr bool kOnWorker =
+#ifdef __EMSCRIPTEN__
+        false;
+#else
+        true;
+#endif
+
+    ~PictureLoader() {
+        Stop();
+    }
+    // Queued; decoded once the worker runs, or by Take.
+    int Add(PictureJob job);
+    // The worker starts on the queue (after the first frame: the title comes first).
+    void Start();
+    bool Done(int id);
+    // The picture, decoded here when the worker has not begun it, else waited for. Once.
+    DecodedPicture Take(int id);
+    // Drops what is queued, waits for the picture in hand, frees every result.
+    void Stop();
+
+private:
+    enum class State { queued, decoding, done, taken };
+    struct Slot {
+        State state = State::queued;
+        PictureJob job;
+        DecodedPicture picture;
+    };
+    void Run();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    std::deque<int> queue_;
+    bool stop_ = false;
+    std::thread worker_;
+};
