@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/assets/media_check.h"
+#include "platform/background_thread.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ DecodedPicture PictureLoader::Take(int id) {
 }
 
 void PictureLoader::Run() {
+    GiveWayToTheFrame();
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });

@@ -243,8 +243,15 @@ void SdlVideo::Finish(int texture) {
 
 void SdlVideo::FinishDecoded() {
     if (pending_ == 0) return;
-    for (size_t i = 0; i < textures_.size(); ++i)
-        if (textures_[i].job >= 0 && loader_.Done(textures_[i].job)) Finish(static_cast<int>(i));
+    // A few milliseconds a frame, so that the title keeps its pace while the rest arrives; a
+    // picture drawn before its turn is finished when drawn.
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const Uint64 budget = SDL_GetPerformanceFrequency() * 3 / 1000;
+    for (size_t i = 0; i < textures_.size(); ++i) {
+        if (textures_[i].job < 0 || !loader_.Done(textures_[i].job)) continue;
+        Finish(static_cast<int>(i));
+        if (SDL_GetPerformanceCounter() - start > budget) return;
+    }
 }
 
 int SdlVideo::LoadImage(const std::string& path) {

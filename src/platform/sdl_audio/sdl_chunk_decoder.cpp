@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/background_thread.h"
 #include "platform/sdl_audio/sdl_ogg_memory.h"
 
 namespace {
@@ -68,6 +69,7 @@ std::vector<Uint8> ChunkDecoder::TakeSamples() {
 }
 
 void ChunkDecoder::Run() {
+    GiveWayToTheFrame();
     // Nothing may leave the worker thread: std::terminate would end the game.
     try {
         DecodeAll(*job_);
