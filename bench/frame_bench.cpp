@@ -18,6 +18,7 @@
 #include "game_scene.h"
 #include "platform/assets/asset_source.h"
 #include "platform/kit.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     SetFramePacing(false);
     if (KitInit() != 0) return 1;
     LoadAssets();
+    // Pictures decode on a worker after the first frame: all are in before anything is timed.
+    while (sdl_probe::PicturesDecoding() > 0) PresentFrame();
     benchmark::Initialize(&argc, argv);
     benchmark::AddCustomContext("assets", staged ? FROSTMERE_BENCH_STAGING : "none (blank)");
     CpuTimeReporter reporter;
