@@ -13,6 +13,7 @@
 
 #include "platform/kit.h"
 #include "platform/sdl/sdl_backend.h"
+#include "sdl_test_drivers.h"
 #include "sdl_test_media.h"
 
 namespace {
@@ -91,9 +92,7 @@ std::vector<uint32_t> Draw(const Handles& h, const Frame& f) {
 class ComposeFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_RENDER_DRIVER", "software", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        ChooseHeadlessDrivers();
         SetAssetSource(std::make_unique<media::MemorySource>(Pictures()));
         ChooseKitBackend(KitBackend::sdl);
         SetLogOutput(false);

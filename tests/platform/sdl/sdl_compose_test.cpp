@@ -29,6 +29,7 @@
 #include "platform/kit.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/trace.h"
+#include "sdl_test_drivers.h"
 
 namespace {
 
@@ -232,9 +233,7 @@ class ComposeAgainstExactBlend : public ::testing::TestWithParam<Scene> {};
 // exact blend of its own draws, and "no worse than SDL" by the worst pixel of each.
 TEST_P(ComposeAgainstExactBlend, WithinTwoAndNoWorseThanSdl) {
     ASSERT_TRUE(std::filesystem::exists(kStaging + "/image/title.png")) << "assets not staged";
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ChooseHeadlessDrivers();
     std::vector<KitCall> calls, sdl_calls;
     const std::vector<uint32_t> composed = DrawField(true, GetParam(), &calls);
     const std::vector<uint32_t> sdl = DrawField(false, GetParam(), &sdl_calls);

@@ -16,16 +16,12 @@
 #include "platform/kit.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_compose.h"
+#include "sdl_test_drivers.h"
 #include "sdl_test_media.h"
 
 namespace {
 
-const bool kDrivers = [] {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    return true;
-}();
+const bool kDrivers = ChooseHeadlessDrivers();
 
 uint32_t Crc32(const unsigned char* p, size_t n) {
     uint32_t c = 0xFFFFFFFFu;

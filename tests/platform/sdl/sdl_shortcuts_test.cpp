@@ -14,16 +14,12 @@
 #include "platform/kit.h"
 #include "platform/sdl/sdl_pieces.h"
 #include "platform/sdl/sdl_video.h"
+#include "sdl_test_drivers.h"
 #include "sdl_test_media.h"
 
 namespace {
 
-const bool kDrivers = [] {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    return true;
-}();
+const bool kDrivers = ChooseHeadlessDrivers();
 
 uint32_t Argb(int a, int r, int g, int b) {
     return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 |
