@@ -123,7 +123,7 @@ inline void Blocks(uint32_t* dst, const uint32_t* src, int n, Step step) {
         NAME##U16 mv;                                                                             \
         for (int l = 0; l < P * 4; ++l) mv[l] = m[l % 4];                                         \
         Blocks<P>(                                                                                \
-            dst, src, n, [mv](uint32_t * d, const uint32_t* s) __attribute__((target(TARGET))) {  \
+            dst, src, n, [&mv](uint32_t * d, const uint32_t* s) __attribute__((target(TARGET))) { \
                 NAME##Store(d, NAME##Div(NAME##Load(s) * mv));                                    \
             });                                                                                   \
     }
