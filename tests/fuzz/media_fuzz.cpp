@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         Check(!why.empty());
     }
     if (media::CheckWav(data, size)) {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* buffer = nullptr;
         Uint32 length = 0;
         SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-        if (SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) SDL_FreeWAV(buffer);
+        if (SDL_LoadWAV_RW(rw, 1, &format, &buffer, &length)) SDL_FreeWAV(buffer);
     }
     if (media::CheckOgg(data, size)) {
         PcmFormat device;

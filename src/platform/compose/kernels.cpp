@@ -66,12 +66,15 @@ void TintPlain(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4]) {
     }
 }
 
-void ScaledPlain(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4], uint16_t o,
-                 bool copy) {
+// scaled, from a build's own tint and fade.
+template <void (*TintFn)(uint32_t*, const uint32_t*, int, const uint16_t*),
+          void (*FadeFn)(uint32_t*, const uint32_t*, int, const Fade&)>
+void ScaledWith(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4], uint16_t o,
+                bool copy) {
     if (copy)
-        TintPlain(dst, src, n, m);
+        TintFn(dst, src, n, m);
     else
-        FadePlain(dst, src, n, FadeOf(m, o));
+        FadeFn(dst, src, n, FadeOf(m, o));
 }
 
 // Runs step over whole blocks of P pixels; the last few go through a padded block, so a row
@@ -191,28 +194,12 @@ __attribute__((target("avx2"), flatten)) void Avx2Fade(uint32_t* dst, const uint
         });
 }
 
-void Sse2Scaled(uint32_t* dst, const uint32_t* src, int n, const uint16_t m[4], uint16_t o,
-                bool copy) {
-    if (copy)
-        Sse2Tint(dst, src, n, m);
-    else
-        Sse2Fade(dst, src, n, FadeOf(m, o));
-}
-
-__attribute__((target("avx2"))) void Avx2Scaled(uint32_t* dst, const uint32_t* src, int n,
-                                                const uint16_t m[4], uint16_t o, bool copy) {
-    if (copy)
-        Avx2Tint(dst, src, n, m);
-    else
-        Avx2Fade(dst, src, n, FadeOf(m, o));
-}
-
 #endif
 
-const Kernels kPlain{"plain", BlendPlain, ScaledPlain, FadePlain};
+const Kernels kPlain{"plain", BlendPlain, ScaledWith<TintPlain, FadePlain>, FadePlain};
 #if defined(__x86_64__)
-const Kernels kSse2{"sse2", Sse2Blend, Sse2Scaled, Sse2Fade};
-const Kernels kAvx2{"avx2", Avx2Blend, Avx2Scaled, Avx2Fade};
+const Kernels kSse2{"sse2", Sse2Blend, ScaledWith<Sse2Tint, Sse2Fade>, Sse2Fade};
+const Kernels kAvx2{"avx2", Avx2Blend, ScaledWith<Avx2Tint, Avx2Fade>, Avx2Fade};
 #endif
 
 const Kernels* Find(const char* name) {

@@ -173,16 +173,12 @@ void SdlCompositor::Resolve() {
     if (!damage.Empty()) {
         // What lies under the last copy that covers all the damage is never seen.
         size_t first = 0;
-        for (size_t i = s.ops.size(); i-- > 0;) {
-            const compose::Rect at = Placed(s.ops[i]);
-            if (!s.ops[i].paint.see_through && at.Intersect(damage) == damage) {
-                first = i;
-                break;
-            }
+        bool covered = false;
+        for (size_t i = s.ops.size(); i-- > 0 && !covered;) {
+            covered = !s.ops[i].paint.see_through && Placed(s.ops[i]).Intersect(damage) == damage;
+            if (covered) first = i;
         }
-        if (first == 0 && (s.ops.empty() || s.ops[0].paint.see_through ||
-                           Placed(s.ops[0]).Intersect(damage) != damage))
-            compose::Fill(s.canvas, damage, 0, damage);
+        if (!covered) compose::Fill(s.canvas, damage, 0, damage);
         for (size_t i = first; i < s.ops.size(); ++i)
             DrawNow(s.canvas, s.ops[i].image, s.ops[i].x, s.ops[i].y, s.ops[i].paint, damage);
         s.dirty = s.dirty.Union(damage);

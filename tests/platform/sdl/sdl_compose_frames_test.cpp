@@ -94,10 +94,7 @@ protected:
     void SetUp() override {
         ChooseHeadlessDrivers();
         SetAssetSource(std::make_unique<media::MemorySource>(Pictures()));
-        ChooseKitBackend(KitBackend::sdl);
-        SetLogOutput(false);
-        SetScreenMode(800, 600, 32, 60);
-        SetFramePacing(false);
+        PrepareSdlKit();
         ASSERT_EQ(KitInit(), 0) << SDL_GetError();
         h_ = Load();
     }

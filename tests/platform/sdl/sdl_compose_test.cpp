@@ -201,10 +201,7 @@ struct Scene {
 std::vector<uint32_t> DrawField(bool compositor, const Scene& scene, std::vector<KitCall>* calls) {
     SetSdlCompositor(compositor);
     SetAssetSource(MakeFolderAssetSource(kStaging));
-    ChooseKitBackend(KitBackend::sdl);
-    SetLogOutput(false);
-    SetScreenMode(800, 600, 32, 60);
-    SetFramePacing(false);
+    PrepareSdlKit();
     StartTrace(true);
     EXPECT_EQ(KitInit(), 0);
     g_assets_loaded = false;  // a fresh kit: its own handles

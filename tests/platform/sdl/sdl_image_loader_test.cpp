@@ -89,10 +89,7 @@ const std::map<std::string, AssetBytes>& Files() {
 void StartKit(bool compositor) {
     SetSdlCompositor(compositor);
     SetAssetSource(std::make_unique<media::MemorySource>(Files()));
-    ChooseKitBackend(KitBackend::sdl);
-    SetLogOutput(false);
-    SetScreenMode(800, 600, 32, 60);
-    SetFramePacing(false);
+    PrepareSdlKit();
     ASSERT_EQ(KitInit(), 0) << SDL_GetError();
 }
 

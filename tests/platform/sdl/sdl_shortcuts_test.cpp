@@ -131,10 +131,7 @@ std::vector<uint32_t> DrawSceneInAFreshKit(bool shortcuts, bool target_alpha) {
     SetSdlCompositor(false);
     SetSdlVideoShortcuts(shortcuts);
     SetAssetSource(std::make_unique<media::MemorySource>(Pictures()));
-    ChooseKitBackend(KitBackend::sdl);
-    SetLogOutput(false);
-    SetScreenMode(800, 600, 32, 60);
-    SetFramePacing(false);
+    PrepareSdlKit();
     EXPECT_EQ(KitInit(), 0) << SDL_GetError();
     std::vector<uint32_t> pixels = DrawScene(target_alpha);
     KitEnd();
