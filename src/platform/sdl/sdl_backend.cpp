@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/large_pages.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_frame_stats.h"
 #include "platform/sdl/sdl_gamepad.h"
@@ -49,6 +50,7 @@ public:
     int Init(const KitSettings& settings) override {
         End();
         quit_ = false;
+        UseLargePages();
         StartRendererProbe();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
             ExitNoDisplay(SDL_GetError());

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/web/web_frame.h"
 
@@ -85,9 +86,22 @@ bool IsCpuRasteriser(const std::string& gl) {
 
 }  // namespace
 
+bool HasGpuDevice(const std::string& dev) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Mesa's and the open drivers' nodes, then the vendors' own (NVIDIA, WSL, Mali, Vivante).
+    for (fs::directory_iterator it(dev + "/dri", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+    }
+    for (const char* node : {"nvidiactl", "dxg", "mali0", "galcore"})
+        if (fs::exists(dev + "/" + node, ec)) return true;
+    return false;
+}
+
 void StartRendererProbe() {
     if (web::kPage) return;  // a page has no processes to fork; the browser's WebGL is used
-    if (g_probe.pid >= 0 || !AutoChoice()) return;
+    if (g_probe.pid >= 0 || !AutoChoice() || !HasGpuDevice("/dev")) return;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     const pid_t pid = fork();
@@ -120,6 +134,8 @@ RendererChoice ChooseRenderer() {
         return {true, "no accelerated renderer"};
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::strcmp(driver, "dummy") == 0) return {true, "dummy video driver"};
+    // Without a GPU OpenGL can only be a CPU rasteriser: no need to ask it (a tenth of a second).
+    if (!HasGpuDevice("/dev")) return {true, "no GPU device in /dev"};
     const std::string gl = probed ? probe_answer : GlRendererName();
     if (gl.empty()) return {true, "no OpenGL context"};
     if (IsCpuRasteriser(gl)) return {true, "OpenGL here is " + gl};

@@ -15,6 +15,10 @@ struct RendererChoice {
     std::string why;  // what decided it, for the trace and the verbose version
 };
 
+// Whether dev (the system's /dev) holds a GPU's device node; OpenGL without one is a CPU
+// rasteriser, so the probe below is skipped.
+bool HasGpuDevice(const std::string& dev);
+
 // Starts finding out what OpenGL is here, in a child process, when the choice is left to us.
 // Call before SDL_Init: the child makes its own connection to the display.
 void StartRendererProbe();
