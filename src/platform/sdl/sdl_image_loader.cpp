@@ -131,7 +131,9 @@ int PictureLoader::Add(PictureJob job) {
 
 void PictureLoader::Start() {
     if constexpr (kOnWorker) {
-        if (!worker_.joinable()) worker_ = std::thread(&PictureLoader::Run, this);
+        // Two: the main thread is mostly idle on the title, and a game started at once waits
+        // for whatever is not decoded by then.
+        while (workers_.size() < kWorkers) workers_.emplace_back(&PictureLoader::Run, this);
     }
 }
 
@@ -186,7 +188,8 @@ void PictureLoader::Stop() {
         queue_.clear();
         changed_.notify_all();
     }
-    if (worker_.joinable()) worker_.join();
+    for (std::thread& w : workers_) w.join();
+    workers_.clear();
     slots_.clear();
     stop_ = false;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Pictures decoded away from the frame: the bytes are read and checked when the game loads a
 // picture (so a missing or damaged one fails its load as it always did), the PNG is decoded,
-// converted and cut on a worker thread, and the main thread makes the textures. Nothing here
+// converted and cut on two worker threads, and the main thread makes the textures. Nothing here
 // touches a renderer: SDL surfaces not tied to one may be made on any thread.
 #pragma once
 
@@ -64,12 +64,12 @@ public:
     ~PictureLoader() {
         Stop();
     }
-    // Queued; decoded once the worker runs, or by Take.
+    // Queued; decoded once a worker takes it, or by Take.
     int Add(PictureJob job);
-    // The worker starts on the queue (after the first frame: the title comes first).
+    // The workers start on the queue (after the first frame: the title comes first).
     void Start();
     bool Done(int id);
-    // The picture, decoded here when the worker has not begun it, else waited for. Once.
+    // The picture, decoded here when no worker has begun it, else waited for. Once.
     DecodedPicture Take(int id);
     // Drops what is queued, waits for the picture in hand, frees every result.
     void Stop();
@@ -88,5 +88,6 @@ private:
     std::vector<std::unique_ptr<Slot>> slots_;
     std::deque<int> queue_;
     bool stop_ = false;
-    std::thread worker_;
+    static constexpr size_t kWorkers = 2;
+    std::vector<std::thread> workers_;
 };

@@ -84,6 +84,7 @@ void SdlVideo::Close() {
     for (Texture& t : textures_) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.opaque) SDL_DestroyTexture(t.opaque);
+        SDL_FreeSurface(t.pixels);
     }
     textures_.clear();
     images_.clear();
@@ -140,7 +141,8 @@ void SdlVideo::RebuildTextures(bool device_lost) {
     DropStretched();
     for (size_t i = 0; i < textures_.size(); ++i) Finish(static_cast<int>(i));
     for (Texture& t : textures_) {
-        if (!t.target && !device_lost) continue;
+        // Pixels not made a texture yet are still whole.
+        if (!t.target && (!device_lost || t.pixels)) continue;
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.opaque) SDL_DestroyTexture(t.opaque);
         t.opaque = nullptr;  // the pieces fall back on the texture itself
@@ -226,9 +228,14 @@ void SdlVideo::Finish(int texture) {
     // A picture that did not decode is lost alone: its images draw nothing.
     if (!p.surface) return;
     t.alpha = p.alpha;
-    t.texture = SDL_CreateTextureFromSurface(renderer_, p.surface);
-    if (!t.texture) return;
-    if (p.opaque) t.opaque = SDL_CreateTextureFromSurface(renderer_, p.opaque);
+    if (p.sprites.size() == static_cast<size_t>(t.images)) {
+        // The compositor draws every cell: SDL's copy waits until something asks for it.
+        std::swap(t.pixels, p.surface);
+    } else {
+        t.texture = SDL_CreateTextureFromSurface(renderer_, p.surface);
+        if (!t.texture) return;
+        if (p.opaque) t.opaque = SDL_CreateTextureFromSurface(renderer_, p.opaque);
+    }
     for (int i = 0; i < t.images; ++i) {
         const auto cell = static_cast<size_t>(i);
         const int image = t.first_image + i;
@@ -239,6 +246,15 @@ void SdlVideo::Finish(int texture) {
             images_[static_cast<size_t>(image)].pieces = std::move(p.pieces[cell]);
         }
     }
+}
+
+SDL_Texture* SdlVideo::SdlTexture(Texture& t) {
+    if (!t.texture && t.pixels) {
+        t.texture = SDL_CreateTextureFromSurface(renderer_, t.pixels);
+        SDL_FreeSurface(t.pixels);
+        t.pixels = nullptr;
+    }
+    return t.texture;
 }
 
 void SdlVideo::FinishDecoded() {
@@ -297,7 +313,7 @@ const SdlVideo::Image* SdlVideo::Ready(int image) {
 }
 
 SDL_Texture* SdlVideo::Prepare(const Image& image, bool transparent) {
-    SDL_Texture* t = textures_[image.texture].texture;
+    SDL_Texture* t = SdlTexture(textures_[image.texture]);
     // An opaque draw copies every pixel, alpha 0 or not, unless a blend asks for see-through.
     // A picture with no alpha is copied either way: blending it would change nothing and costs
     // the software renderer thirty times as much.
@@ -336,7 +352,7 @@ const SdlVideo::Stretched* SdlVideo::StretchedImage(int image, int w, int h) {
     // Stretched as the renderer stretches before it blends: into the picture's own format,
     // nothing modulated or blended.
     const Image& im = images_[static_cast<size_t>(image)];
-    SDL_Texture* source = textures_[im.texture].texture;
+    SDL_Texture* source = SdlTexture(textures_[im.texture]);
     Uint32 format = 0;
     SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr);
     SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);

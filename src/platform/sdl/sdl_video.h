@@ -66,6 +66,9 @@ private:
         // Its pixels as XRGB for the opaque pieces: onto a target without alpha that is a plain
         // row copy, where from ARGB SDL converts pixel by pixel.
         SDL_Texture* opaque = nullptr;
+        // Decoded but not yet a texture: a picture the compositor draws becomes one only when
+        // SDL first needs it (most never do).
+        SDL_Surface* pixels = nullptr;
         // A loaded picture's images are [first_image, first_image + images); job: its decode
         // in the loader, until the texture is made.
         int first_image = -1, images = 0;
@@ -110,8 +113,10 @@ private:
     // picture's decode; 0, or -1 when it cannot be read.
     int LoadPicture(const std::string& path, int count, int columns, int rows, int cell_w,
                     int cell_h, int* handles);
-    // The texture's picture decoded and made a texture, if it was still waiting; once.
+    // The texture's picture decoded, if it was still waiting; once.
     void Finish(int texture);
+    // Its SDL texture, made now if the picture waited as pixels.
+    SDL_Texture* SdlTexture(Texture& t);
     // Those the worker has done, without waiting.
     void FinishDecoded();
     bool TargetHasAlpha() const;

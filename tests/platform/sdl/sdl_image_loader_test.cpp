@@ -224,6 +224,35 @@ TEST(DeferredPictureFailures, APictureThatFailsToDecodeLosesOnlyItself) {
     }
 }
 
+// With the compositor a decoded picture becomes an SDL texture only when SDL first needs it:
+// drawn onto a target with alpha (SDL draws there) or stretched (SDL stretches it once).
+TEST(DeferredPictureTextures, SdlGetsThePictureWhenItFirstNeedsIt) {
+    ASSERT_TRUE(kDrivers);
+    for (const bool decoded_first : {false, true}) {
+        SCOPED_TRACE(decoded_first ? "after the worker" : "before the worker");
+        StartKit(true);
+        const int red = LoadImageFile("wide.png");
+        const int green = LoadImageFile("tall.png");
+        const int layer = MakeOffscreenImage(200, 200, true);
+        ASSERT_GE(layer, 0);
+        if (decoded_first) {
+            ASSERT_TRUE(PresentUntilDecoded());
+        }
+        SetDrawTarget(layer);
+        ClearDrawTarget();
+        DrawImage(10, 10, red, false);
+        SetDrawTarget(kBackBuffer);
+        ClearDrawTarget();
+        DrawImage(100, 100, layer, true);
+        DrawImageStretched(400, 100, 424, 222, green, false);  // twice as wide and tall
+        EXPECT_EQ(ReadPixel(110 + 18, 110 + 11), 0xFF0000u);
+        EXPECT_EQ(Lit(90, 90, 220, 220), 37 * 23);
+        EXPECT_EQ(ReadPixel(412, 160), 0x00FF00u);
+        EXPECT_EQ(Lit(390, 90, 50, 150), 24 * 122);
+        EndKit();
+    }
+}
+
 // The kit ends (and starts again) while the worker is in the middle of large pictures: the
 // sanitizer build finds no leak, no use after free and no race in this.
 TEST(DeferredPictureEnd, EndingTheKitWhilePicturesDecodeIsClean) {
