@@ -63,7 +63,9 @@ echo "| UpdateGame, 560 animals | $u560 us (x$(ratio "$u560" "$u56")) | grows wi
 echo "| UpdateGame, worlds x1 / x10 / x100 (area, features, soil, animals) | $w1 / $w10 / $w100 us (x$(ratio "$w10" "$w1") / x$(ratio "$w100" "$w1")) | linear in the animals: x10 under 60 us, x100 under 1 ms |"
 echo "| DrawGame, headless kit: in play / crowded view | $dplay / $dcrowd us | - |"
 echo "| Bare frame, compositor / SDL's drawing | $bare / $sbare us | - |"
-echo "| Game frame in play, compositor | $fplay us: x$(ratio "$fplay" "$bare") bare, $(percent "$fplay") % of 16.7 ms | under x3 and 2.5 % |"
+# Two bare frames: the compositor's only copies an unchanged screen to SDL; SDL's clears it and
+# draws the picture again, as every frame did before the compositor.
+echo "| Game frame in play, compositor | $fplay us: x$(ratio "$fplay" "$bare") the compositor's bare frame, x$(ratio "$fplay" "$sbare") SDL's, $(percent "$fplay") % of 16.7 ms | under x3 and 2.5 % |"
 echo "| Game frame in play, SDL's drawing | $splay us: x$(ratio "$splay" "$sbare") bare, $(percent "$splay") % | - |"
 echo "| Game frame in play without footprints, compositor | $fbare us | - |"
 echo "| Crowded game frame, compositor | $fcrowd us: x$(ratio "$fcrowd" "$bare") bare, $(percent "$fcrowd") % of 16.7 ms | under 15 % (2.5 ms) |"

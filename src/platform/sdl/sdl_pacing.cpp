@@ -23,13 +23,18 @@ int64_t FrameNs(int64_t frames) {
 }  // namespace
 
 void FramePacer::Reset() {
-    base_ns_ = NowNs();
+    base_ns_ = 0;
     frames_ = 0;
 }
 
 void FramePacer::Wait() {
     if (!enabled_) return;
-    if (base_ns_ == 0) Reset();
+    // The deadlines count from the first frame shown, not from the start of loading: frames
+    // made up for the load would only come in a burst.
+    if (base_ns_ == 0) {
+        base_ns_ = NowNs();
+        frames_ = 0;
+    }
     ++frames_;
     // From the frame count, not by adding a rounded period: no drift over a long run.
     const int64_t deadline = base_ns_ + FrameNs(frames_);

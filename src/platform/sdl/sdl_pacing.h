@@ -8,7 +8,7 @@
 
 class FramePacer {
 public:
-    // Starts counting deadlines from now.
+    // Deadlines start again from the next frame shown.
     void Reset();
     void SetEnabled(bool on) { enabled_ = on; }
     bool Enabled() const { return enabled_; }
