@@ -14,7 +14,8 @@ fps=$build/bench/bench_fps
 [[ -x "$fps" ]] || { echo "build the target bench_fps first: $fps is missing"; exit 1; }
 export SDL_AUDIODRIVER=dummy SDL_RENDER_VSYNC=0
 xvfb() { xvfb-run -a -s '-screen 0 1024x768x24 -nolisten tcp' "$@"; }
-stats() { grep '^frame stats:' | sed 's/^frame stats: //'; }
+# The figures, then which frames were late (number and length), when any were.
+stats() { sed -n 's/^frame stats: //p; s/^frame stats, \(late frames: .*\)/\1/p' | paste -sd '|' - | sed 's/|/; /'; }
 
 echo "bare window, Xvfb, default:     $(xvfb "$fps" "$frames" 2>&1 | stats)"
 echo "bare window, Xvfb, software:    $(FROSTMERE_RENDERER=software xvfb "$fps" "$frames" 2>&1 | stats)"

@@ -52,7 +52,7 @@ start_x=$(sed -n 's/^start-up, SDL (Xvfb.*: \(.*\) ms/\1/p' "$work/startup.txt")
 splay=$(cpu_us GameFrame/crowded:0 "$work/frame_sdl.txt")
 scrowd=$(cpu_us GameFrame/crowded:1 "$work/frame_sdl.txt")
 sbare=$(cpu_us BareFrame "$work/frame_sdl.txt")
-window() { sed -n "s/^recorded game, Xvfb, $1: *//p" "$work/window.txt" | sed 's/; renderer.*//'; }
+window() { sed -n "s/^recorded game, Xvfb, $1: *//p" "$work/window.txt" | sed 's/; renderer [^;]*//'; }
 peak=$(sed -n 's/.*peak memory \([0-9.]*\) MB.*/\1/p' "$work/memory.txt")
 
 echo

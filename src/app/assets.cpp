@@ -100,6 +100,14 @@ void LoadAssets() {
     g_catch_sound = LoadSound("sound/catch.wav", 3);
     g_decision_sound = LoadSound("sound/decision.wav", 3);
     g_miss_sound = LoadSound("sound/miss.wav", 3);
+
+    // A game can start a moment after the title shows: its pictures are decoded first (the
+    // largest first), the rules and the result after them.
+    for (const int image : {g_ui_image, g_gameback_image, g_unsnow_image}) DecodeImageSoon(image);
+    for (const Cells& cells : g_footprint_cells) DecodeImageSoon(cells[0]);
+    for (const int image : {g_tree_image, g_pipe_image, g_stone_image, g_player_cells[0],
+                            g_map_image})
+        DecodeImageSoon(image);
 }
 
 void ForgetAssets() {

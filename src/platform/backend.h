@@ -56,6 +56,8 @@ public:
     virtual int LoadImageGrid(const std::string& path, int count, int columns, int rows, int cell_w,
                               int cell_h, int* handles) = 0;
     virtual int MakeOffscreenImage(int width, int height, bool alpha) = 0;
+    // Backends that decode pictures lazily take the hint; the others have nothing to do.
+    virtual void DecodeImageSoon(int /*image*/) {}
     virtual void DrawImage(int x, int y, int image, bool transparent) = 0;
     virtual void DrawImageStretched(float x1, float y1, float x2, float y2, int image,
                                     bool transparent) = 0;

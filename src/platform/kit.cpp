@@ -264,6 +264,11 @@ int MakeOffscreenImage(int width, int height, bool alpha) {
     return h;
 }
 
+void DecodeImageSoon(int image) {
+    // Not traced: a hint changes nothing the game does or draws.
+    if (image >= 0) B()->DecodeImageSoon(image);
+}
+
 void DrawImage(int x, int y, int image, bool transparent) {
     KIT_TRACE("DrawImage", S(x), S(y), NameOf(F().image_names, image), S(transparent));
     if (image >= 0) B()->DrawImage(x, y, image, transparent);

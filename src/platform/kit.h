@@ -64,6 +64,9 @@ int LoadImageFile(const char* path);
 int LoadImageGrid(const char* path, int count, int columns, int rows, int cell_w, int cell_h,
                   int* handles);
 int MakeOffscreenImage(int width, int height, bool alpha);
+// A loaded picture still waiting to be decoded is decoded before the others, in the order of
+// these calls: what the next screen draws first. Only a hint; nothing drawn changes.
+void DecodeImageSoon(int image);
 void DrawImage(int x, int y, int image, bool transparent);
 void DrawImageStretched(float x1, float y1, float x2, float y2, int image, bool transparent);
 void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned colour, bool filled);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "canvas.h"
 
+#include "png_file.h"
+
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -49,7 +51,16 @@ int Surface::Height() const {
 
 bool Surface::WritePng(const std::string& path) const {
     cairo_surface_flush(surface_);
-    return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    // Cairo's own PNG (it turns the premultiplied pixels back into plain ones), written again
+    // unfiltered.
+    std::vector<unsigned char> png;
+    const auto append = [](void* to, const unsigned char* data, unsigned int n) {
+        auto* bytes = static_cast<std::vector<unsigned char>*>(to);
+        bytes->insert(bytes->end(), data, data + n);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    return cairo_surface_write_to_png_stream(surface_, append, &png) == CAIRO_STATUS_SUCCESS &&
+           WriteUnfilteredPng(png, path);
 }
 
 Surface Surface::ReadPng(const std::string& path) {

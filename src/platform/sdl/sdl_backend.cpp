@@ -138,6 +138,7 @@ public:
                       int cell_h, int* handles) override {
         return video_.LoadImageGrid(path, count, columns, rows, cell_w, cell_h, handles);
     }
+    void DecodeImageSoon(int image) override { video_.DecodeSoon(image); }
     int MakeOffscreenImage(int width, int height, bool alpha) override {
         return video_.MakeOffscreenImage(width, height, alpha);
     }

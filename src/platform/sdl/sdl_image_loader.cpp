@@ -129,6 +129,15 @@ int PictureLoader::Add(PictureJob job) {
     return id;
 }
 
+void PictureLoader::Prefer(int id) {
+    const std::lock_guard lock(mutex_);
+    const auto at = std::find(queue_.begin(), queue_.end(), id);
+    if (at == queue_.end() || at - queue_.begin() < static_cast<std::ptrdiff_t>(preferred_))
+        return;
+    queue_.erase(at);
+    queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(preferred_++), id);
+}
+
 void PictureLoader::Start() {
     if constexpr (kOnWorker) {
         // Two: the main thread is mostly idle on the title, and a game started at once waits
@@ -147,7 +156,9 @@ DecodedPicture PictureLoader::Take(int id) {
     Slot& slot = *slots_[static_cast<size_t>(id)];
     if (slot.state == State::queued) {
         // Wanted now: decoded here rather than behind the others.
-        queue_.erase(std::find(queue_.begin(), queue_.end(), id));
+        const auto at = std::find(queue_.begin(), queue_.end(), id);
+        if (at - queue_.begin() < static_cast<std::ptrdiff_t>(preferred_)) --preferred_;
+        queue_.erase(at);
         slot.state = State::decoding;
         lock.unlock();
         slot.picture = DecodePicture(std::move(slot.job));
@@ -160,7 +171,7 @@ DecodedPicture PictureLoader::Take(int id) {
 }
 
 void PictureLoader::Run() {
-    GiveWayToTheFrame();
+    GiveWayToTheFrame(Wanted::soon);
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
@@ -171,6 +182,7 @@ void PictureLoader::Run() {
         }
         Slot& slot = *slots_[static_cast<size_t>(queue_.front())];
         queue_.pop_front();
+        if (preferred_ > 0) --preferred_;
         slot.state = State::decoding;
         lock.unlock();
         DecodedPicture picture = DecodePicture(std::move(slot.job));
@@ -186,6 +198,7 @@ void PictureLoader::Stop() {
         const std::lock_guard lock(mutex_);
         stop_ = true;
         queue_.clear();
+        preferred_ = 0;
         changed_.notify_all();
     }
     for (std::thread& w : workers_) w.join();

@@ -66,6 +66,8 @@ public:
     }
     // Queued; decoded once a worker takes it, or by Take.
     int Add(PictureJob job);
+    // A queued picture goes ahead of the others, behind those preferred before it.
+    void Prefer(int id);
     // The workers start on the queue (after the first frame: the title comes first).
     void Start();
     bool Done(int id);
@@ -87,6 +89,7 @@ private:
     std::condition_variable changed_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::deque<int> queue_;
+    size_t preferred_ = 0;  // the first ones of queue_ were preferred, in that order
     bool stop_ = false;
     static constexpr size_t kWorkers = 2;
     std::vector<std::thread> workers_;

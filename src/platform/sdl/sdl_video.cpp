@@ -284,6 +284,12 @@ int SdlVideo::LoadImageGrid(const std::string& path, int count, int columns, int
     return LoadPicture(path, count, columns, rows, cell_w, cell_h, handles);
 }
 
+void SdlVideo::DecodeSoon(int image) {
+    const Image* im = Find(image);
+    if (im && textures_[static_cast<size_t>(im->texture)].job >= 0)
+        loader_.Prefer(textures_[static_cast<size_t>(im->texture)].job);
+}
+
 int SdlVideo::MakeOffscreenImage(int width, int height, bool alpha) {
     if (!renderer_ || width <= 0 || height <= 0) return -1;
     Texture t;

@@ -43,6 +43,8 @@ public:
     int LoadImageGrid(const std::string& path, int count, int columns, int rows, int cell_w,
                       int cell_h, int* handles);
     int MakeOffscreenImage(int width, int height, bool alpha);
+    // The image's picture goes ahead of the others still waiting for the decoders.
+    void DecodeSoon(int image);
     void DrawImage(int x, int y, int image, bool transparent);
     void DrawImageStretched(float x1, float y1, float x2, float y2, int image, bool transparent);
     void DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned colour, bool filled);

@@ -69,7 +69,7 @@ std::vector<Uint8> ChunkDecoder::TakeSamples() {
 }
 
 void ChunkDecoder::Run() {
-    GiveWayToTheFrame();
+    GiveWayToTheFrame(Wanted::later);
     // Nothing may leave the worker thread: std::terminate would end the game.
     try {
         DecodeAll(*job_);
