@@ -105,8 +105,8 @@ void LoadAssets() {
     // largest first), the rules and the result after them.
     for (const int image : {g_ui_image, g_gameback_image, g_unsnow_image}) DecodeImageSoon(image);
     for (const Cells& cells : g_footprint_cells) DecodeImageSoon(cells[0]);
-    for (const int image : {g_tree_image, g_pipe_image, g_stone_image, g_player_cells[0],
-                            g_map_image})
+    for (const int image :
+         {g_tree_image, g_pipe_image, g_stone_image, g_player_cells[0], g_map_image})
         DecodeImageSoon(image);
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The real SDL game under Xvfb, driven by xdotool and judged from screenshots.
-#   run_game.sh play|bad-scene GAME BAD_SCENE_PROGRAM STAGING
+#   run_game.sh play|bad-scene|display-lost GAME BAD_SCENE_PROGRAM STAGING
 # play: the title shows, Z starts a game whose play field appears, held Esc ends it with 0.
 # bad-scene: an impossible scene ends in the error box (on stderr here) and the exit code -1.
+# display-lost: the X server ends under the game, which exits with 5 instead of hanging.
 # The pictures are checked only when the asset generators have made them.
 set -euo pipefail
 mode=$1 game=$2 bad_scene=$3 staging=$4
@@ -132,6 +133,17 @@ case "$mode" in
     finish
     [[ "$code" == 255 ]] || fail "an impossible scene ended with $code, not -1"
     grep -q "unknown: エラーが起こりました。終了します" "$work/err" || fail "no error box text"
+    ;;
+  display-lost)
+    # The X server goes away under a running game: it ends, saying why, and does not hang.
+    start "$game"
+    sleep 1
+    kill "$xvfb"
+    wait "$xvfb" 2>/dev/null || true
+    xvfb=
+    finish
+    [[ "$code" == 5 ]] || fail "a lost display ended the game with $code, not 5"
+    grep -q "the display went away" "$work/err" || fail "no word of the lost display"
     ;;
   *)
     echo "unknown mode $mode"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "canvas.h"
 
-#include "png_file.h"
-
 #include <cairo-ft.h>
 #include <ft2build.h>
+
+#include "png_file.h"
 #include FT_FREETYPE_H
 
 #include <algorithm>

@@ -43,6 +43,16 @@ void TraceRenderer(const std::string& description) {
 class SdlBackend;
 SdlBackend* g_live = nullptr;  // the backend between Init and End, for the probes
 
+// The X library ends the process with exit() when the display goes away, with the window
+// still open; SDL's teardown from the exit handlers would then wait forever on the lost
+// connection, spinning a core. A normal end has closed the window before exit.
+void LeaveWithoutSdl() {
+    if (!g_live) return;
+    std::fprintf(stderr, "frostmere: the display went away\n");
+    std::fflush(nullptr);
+    std::_Exit(kExitNoDisplay);
+}
+
 class SdlBackend final : public Backend {
 public:
     ~SdlBackend() override { End(); }
@@ -61,6 +71,10 @@ public:
             ExitNoDisplay("SDL found only its " + driver + " video driver");
         }
         g_live = this;
+        if constexpr (!web::kPage) {
+            static const bool leave_hooked = std::atexit(LeaveWithoutSdl) == 0;
+            (void)leave_hooked;
+        }
         if (!settings.log_output) SDL_LogSetAllPriority(SDL_NUM_LOG_PRIORITIES);
         // The loop goes on while another window has the focus.
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

@@ -132,8 +132,7 @@ int PictureLoader::Add(PictureJob job) {
 void PictureLoader::Prefer(int id) {
     const std::lock_guard lock(mutex_);
     const auto at = std::find(queue_.begin(), queue_.end(), id);
-    if (at == queue_.end() || at - queue_.begin() < static_cast<std::ptrdiff_t>(preferred_))
-        return;
+    if (at == queue_.end() || at - queue_.begin() < static_cast<std::ptrdiff_t>(preferred_)) return;
     queue_.erase(at);
     queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(preferred_++), id);
 }

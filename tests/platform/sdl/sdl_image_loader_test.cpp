@@ -3,6 +3,8 @@
 // (before the worker began, while it runs, after it finished) it comes out whole, at its size,
 // under the handle it was given at load; a picture that fails on the worker is lost alone; and
 // the kit can end while the worker is busy.
+#include "platform/sdl/sdl_image_loader.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -251,6 +253,30 @@ TEST(DeferredPictureTextures, SdlGetsThePictureWhenItFirstNeedsIt) {
         EXPECT_EQ(Lit(390, 90, 50, 150), 24 * 122);
         EndKit();
     }
+}
+
+// A picture asked for soon is decoded ahead of those loaded before it, in the order asked.
+TEST(DeferredPictureOrder, PicturesAskedForSoonComeFirst) {
+    PictureLoader loader;
+    std::vector<int> ids;
+    for (int i = 0; i < 6; ++i) {
+        PictureJob job;
+        job.bytes = Files().at("noise" + std::to_string(i) + ".png");
+        job.cells = {{0, 0, 800, 600}};
+        job.sprites = true;
+        ids.push_back(loader.Add(std::move(job)));
+    }
+    loader.Prefer(ids[5]);
+    loader.Prefer(ids[4]);
+    loader.Prefer(ids[5]);  // already ahead: stays where it is
+    loader.Start();
+    for (int i = 0; i < 2000 && !(loader.Done(ids[4]) && loader.Done(ids[5])); ++i) SDL_Delay(5);
+    ASSERT_TRUE(loader.Done(ids[4]) && loader.Done(ids[5]));
+    // In load order all four would be done before these two began.
+    int earlier_done = 0;
+    for (int i = 0; i < 4; ++i) earlier_done += loader.Done(ids[static_cast<size_t>(i)]);
+    EXPECT_LT(earlier_done, 4);
+    EXPECT_TRUE(loader.Take(ids[0]).surface != nullptr);  // the rest still come
 }
 
 // The kit ends (and starts again) while the worker is in the middle of large pictures: the
