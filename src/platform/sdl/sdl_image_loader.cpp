@@ -137,6 +137,11 @@ void PictureLoader::Prefer(int id) {
     queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(preferred_++), id);
 }
 
+std::vector<int> PictureLoader::Waiting() {
+    const std::lock_guard lock(mutex_);
+    return {queue_.begin(), queue_.end()};
+}
+
 void PictureLoader::Start() {
     if constexpr (kOnWorker) {
         // Two: the main thread is mostly idle on the title, and a game started at once waits

@@ -68,6 +68,8 @@ public:
     int Add(PictureJob job);
     // A queued picture goes ahead of the others, behind those preferred before it.
     void Prefer(int id);
+    // The pictures no worker has begun, in the order they will be taken.
+    std::vector<int> Waiting();
     // The workers start on the queue (after the first frame: the title comes first).
     void Start();
     bool Done(int id);

@@ -255,9 +255,10 @@ TEST(DeferredPictureTextures, SdlGetsThePictureWhenItFirstNeedsIt) {
     }
 }
 
-// A picture asked for soon is decoded ahead of those loaded before it, in the order asked.
+// Pictures asked for soon are taken ahead of those loaded before them, in the order asked; one
+// taken out of turn (drawn before its decode) leaves the order of the rest as it was.
 TEST(DeferredPictureOrder, PicturesAskedForSoonComeFirst) {
-    PictureLoader loader;
+    PictureLoader loader;  // its workers are not started: the order stays to be seen
     std::vector<int> ids;
     for (int i = 0; i < 6; ++i) {
         PictureJob job;
@@ -269,14 +270,12 @@ TEST(DeferredPictureOrder, PicturesAskedForSoonComeFirst) {
     loader.Prefer(ids[5]);
     loader.Prefer(ids[4]);
     loader.Prefer(ids[5]);  // already ahead: stays where it is
+    EXPECT_EQ(loader.Waiting(), (std::vector<int>{ids[5], ids[4], ids[0], ids[1], ids[2], ids[3]}));
+    EXPECT_NE(loader.Take(ids[4]).surface, nullptr);  // drawn first: decoded here
+    loader.Prefer(ids[2]);
+    EXPECT_EQ(loader.Waiting(), (std::vector<int>{ids[5], ids[2], ids[0], ids[1], ids[3]}));
     loader.Start();
-    for (int i = 0; i < 2000 && !(loader.Done(ids[4]) && loader.Done(ids[5])); ++i) SDL_Delay(5);
-    ASSERT_TRUE(loader.Done(ids[4]) && loader.Done(ids[5]));
-    // In load order all four would be done before these two began.
-    int earlier_done = 0;
-    for (int i = 0; i < 4; ++i) earlier_done += loader.Done(ids[static_cast<size_t>(i)]);
-    EXPECT_LT(earlier_done, 4);
-    EXPECT_TRUE(loader.Take(ids[0]).surface != nullptr);  // the rest still come
+    EXPECT_NE(loader.Take(ids[3]).surface, nullptr);  // the rest still come
 }
 
 // The kit ends (and starts again) while the worker is in the middle of large pictures: the
