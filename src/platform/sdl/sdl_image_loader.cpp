@@ -137,6 +137,11 @@ void PictureLoader::Prefer(int id) {
     queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(preferred_++), id);
 }
 
+void PictureLoader::Unqueue(std::deque<int>::iterator at) {
+    if (at - queue_.begin() < static_cast<std::ptrdiff_t>(preferred_)) --preferred_;
+    queue_.erase(at);
+}
+
 std::vector<int> PictureLoader::Waiting() {
     const std::lock_guard lock(mutex_);
     return {queue_.begin(), queue_.end()};
@@ -160,9 +165,7 @@ DecodedPicture PictureLoader::Take(int id) {
     Slot& slot = *slots_[static_cast<size_t>(id)];
     if (slot.state == State::queued) {
         // Wanted now: decoded here rather than behind the others.
-        const auto at = std::find(queue_.begin(), queue_.end(), id);
-        if (at - queue_.begin() < static_cast<std::ptrdiff_t>(preferred_)) --preferred_;
-        queue_.erase(at);
+        Unqueue(std::find(queue_.begin(), queue_.end(), id));
         slot.state = State::decoding;
         lock.unlock();
         slot.picture = DecodePicture(std::move(slot.job));
@@ -185,8 +188,7 @@ void PictureLoader::Run() {
             return;
         }
         Slot& slot = *slots_[static_cast<size_t>(queue_.front())];
-        queue_.pop_front();
-        if (preferred_ > 0) --preferred_;
+        Unqueue(queue_.begin());
         slot.state = State::decoding;
         lock.unlock();
         DecodedPicture picture = DecodePicture(std::move(slot.job));

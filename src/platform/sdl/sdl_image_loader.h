@@ -86,6 +86,8 @@ private:
         DecodedPicture picture;
     };
     void Run();
+    // Takes a picture out of the queue, keeping the count of preferred ones; under mutex_.
+    void Unqueue(std::deque<int>::iterator at);
 
     std::mutex mutex_;
     std::condition_variable changed_;
