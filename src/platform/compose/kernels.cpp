@@ -133,6 +133,8 @@ inline void Blocks(uint32_t* dst, const uint32_t* src, int n, Step step) {
 
 FROSTMERE_KERNELS(Sse2, "sse2", 2, 3, 3, 3, 3, 7, 7, 7, 7)
 FROSTMERE_KERNELS(Avx2, "avx2", 4, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15)
+FROSTMERE_KERNELS(Avx512, "avx512f,avx512bw", 8, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15,
+                  15, 19, 19, 19, 19, 23, 23, 23, 23, 27, 27, 27, 27, 31, 31, 31, 31)
 #undef FROSTMERE_KERNELS
 
 // The fade in floats, through intrinsics: the compiler's own byte-to-float conversions of
@@ -194,12 +196,44 @@ __attribute__((target("avx2"), flatten)) void Avx2Fade(uint32_t* dst, const uint
         });
 }
 
+// Four pixels a vector, each in its own 128-bit lane, so the alpha is a shuffle within lanes.
+// GCC 12's 512-bit intrinsics start from an undefined vector, which it warns about (its bug
+// 105593).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f,avx512bw"), flatten)) void Avx512Fade(uint32_t* dst,
+                                                                     const uint32_t* src, int n,
+                                                                     const Fade& f) {
+    const __m512 k = _mm512_broadcast_f32x4(_mm_loadu_ps(f.k));
+    const __m512 ko = _mm512_set1_ps(f.ko), half = _mm512_set1_ps(0.5f);
+    Blocks<16>(
+        dst, src, n, [&](uint32_t * d, const uint32_t* s) __attribute__((target("avx512f"))) {
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) {
+                const __m512 sf = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * j))));
+                const __m512 df = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * j))));
+                const __m512 a = _mm512_permute_ps(sf, 0xFF);
+                const __m512 v =
+                    _mm512_add_ps(_mm512_sub_ps(_mm512_add_ps(_mm512_mul_ps(sf, k), df),
+                                                _mm512_mul_ps(df, _mm512_mul_ps(a, ko))),
+                                  half);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * j),
+                                 _mm512_cvtusepi32_epi8(_mm512_cvttps_epu32(v)));
+            }
+        });
+}
+#pragma GCC diagnostic pop
+
 #endif
 
 const Kernels kPlain{"plain", BlendPlain, ScaledWith<TintPlain, FadePlain>, FadePlain};
 #if defined(__x86_64__)
 const Kernels kSse2{"sse2", Sse2Blend, ScaledWith<Sse2Tint, Sse2Fade>, Sse2Fade};
 const Kernels kAvx2{"avx2", Avx2Blend, ScaledWith<Avx2Tint, Avx2Fade>, Avx2Fade};
+const Kernels kAvx512{"avx512", Avx512Blend, ScaledWith<Avx512Tint, Avx512Fade>, Avx512Fade};
 #endif
 
 const Kernels* Find(const char* name) {
@@ -207,6 +241,9 @@ const Kernels* Find(const char* name) {
 #if defined(__x86_64__)
     if (std::strcmp(name, "sse2") == 0) return &kSse2;  // every x86-64 has it
     if (std::strcmp(name, "avx2") == 0 && __builtin_cpu_supports("avx2")) return &kAvx2;
+    if (std::strcmp(name, "avx512") == 0 && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512bw"))
+        return &kAvx512;
 #endif
     return nullptr;
 }
@@ -214,7 +251,7 @@ const Kernels* Find(const char* name) {
 const Kernels* Fastest() {
     if (const char* asked = std::getenv("FROSTMERE_COMPOSE_SIMD"))
         if (const Kernels* k = Find(asked)) return k;
-    for (const char* name : {"avx2", "sse2"})
+    for (const char* name : {"avx512", "avx2", "sse2"})
         if (const Kernels* k = Find(name)) return k;
     return &kPlain;
 }

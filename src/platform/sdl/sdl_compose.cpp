@@ -116,15 +116,14 @@ void SdlCompositor::Clear(int target) {
 
 void SdlCompositor::DrawImage(int target, int image, int x, int y, const compose::Paint& paint) {
     if (image == target || !CanDraw(image)) return;
-    Surface& t = *Find(target);
-    if (target == kBack && t.pending) {
-        const Surface* src = Find(image);
-        t.ops.push_back({image, x, y, paint, src ? src->version : 0u});
-        return;
-    }
     const Surface* src = Find(image);
     const int w = src ? src->canvas.w : sprites_[image]->w;
     const int h = src ? src->canvas.h : sprites_[image]->h;
+    Surface& t = *Find(target);
+    if (target == kBack && t.pending) {
+        t.ops.push_back({image, x, y, w, h, paint, src ? src->version : 0u, nullptr});
+        return;
+    }
     compose::Canvas& c = Canvas(target, {x, y, x + w, y + h});
     DrawNow(c, image, x, y, paint, c.Whole());
 }
@@ -140,13 +139,6 @@ void SdlCompositor::DrawNow(compose::Canvas& c, int image, int x, int y,
     compose::Draw(c, src.canvas, x, y, paint, clip);
 }
 
-compose::Rect SdlCompositor::Placed(const Op& op) const {
-    const auto it = surfaces_.find(op.image);
-    const int w = it != surfaces_.end() ? it->second.canvas.w : sprites_[op.image]->w;
-    const int h = it != surfaces_.end() ? it->second.canvas.h : sprites_[op.image]->h;
-    return {op.x, op.y, op.x + w, op.y + h};
-}
-
 compose::Rect SdlCompositor::Damage(const Surface& s) const {
     // Only what the changed pictures cover, when the same draws of the same pictures follow
     // the clear as last time; otherwise everything.
@@ -157,9 +149,10 @@ compose::Rect SdlCompositor::Damage(const Surface& s) const {
         !std::equal(s.ops.begin(), s.ops.end(), s.shown.begin(), same))
         return s.canvas.Whole();
     compose::Rect damage;
+    // A shared sprite may have changed size with its pixels: where it was goes too.
     for (size_t i = 0; i < s.ops.size(); ++i)
         if (s.ops[i].source_version != s.shown[i].source_version)
-            damage = damage.Union(Placed(s.ops[i]));
+            damage = damage.Union(Placed(s.ops[i])).Union(Placed(s.shown[i]));
     return damage.Intersect(s.canvas.Whole());
 }
 
@@ -179,8 +172,13 @@ void SdlCompositor::Resolve() {
             if (covered) first = i;
         }
         if (!covered) compose::Fill(s.canvas, damage, 0, damage);
-        for (size_t i = first; i < s.ops.size(); ++i)
-            DrawNow(s.canvas, s.ops[i].image, s.ops[i].x, s.ops[i].y, s.ops[i].paint, damage);
+        for (size_t i = first; i < s.ops.size(); ++i) {
+            const Op& op = s.ops[i];
+            if (op.sprite)
+                compose::Draw(s.canvas, *op.sprite, op.x, op.y, op.paint, damage);
+            else
+                DrawNow(s.canvas, op.image, op.x, op.y, op.paint, damage);
+        }
         s.dirty = s.dirty.Union(damage);
         ++s.version;
     }
@@ -202,6 +200,18 @@ void SdlCompositor::DrawSprite(int target, const compose::Sprite& sprite, int x,
     const compose::Rect at{x, y, x + sprite.w, y + sprite.h};
     compose::Canvas& c = Canvas(target, at);
     compose::Draw(c, sprite, x, y, paint, c.Whole());
+}
+
+void SdlCompositor::DrawShared(int target, std::shared_ptr<const compose::Sprite> sprite,
+                               unsigned id, int x, int y, const compose::Paint& paint) {
+    if (!sprite) return;
+    Surface& t = *Find(target);
+    if (target == kBack && t.pending) {
+        const int w = sprite->w, h = sprite->h;
+        t.ops.push_back({-1, x, y, w, h, paint, id, std::move(sprite)});
+        return;
+    }
+    DrawSprite(target, *sprite, x, y, paint);
 }
 
 void SdlCompositor::Fill(int target, const std::vector<SDL_Rect>& rects, uint32_t rgb) {

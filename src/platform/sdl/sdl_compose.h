@@ -2,7 +2,7 @@
 // The kit's own compositor on the software renderer: pictures drawn onto the back buffer or an
 // opaque off-screen image are composed on the CPU (src/platform/compose) into one canvas per
 // target, which reaches SDL once a frame through a streaming texture. What the compositor does
-// not draw (text, triangles, blended shapes, mirrored stretches) SDL draws: the canvas is handed
+// not draw (triangles, blended shapes, mirrored stretches) SDL draws: the canvas is handed
 // to SDL first, and read back if a composed draw follows.
 #pragma once
 
@@ -41,6 +41,9 @@ public:
     void Clear(int target);
     void DrawImage(int target, int image, int x, int y, const compose::Paint& paint);
     void DrawSprite(int target, const compose::Sprite& s, int x, int y, const compose::Paint& p);
+    // A sprite its owner shares (a line of text); id changes whenever its pixels do.
+    void DrawShared(int target, std::shared_ptr<const compose::Sprite> s, unsigned id, int x, int y,
+                    const compose::Paint& p);
     void Fill(int target, const std::vector<SDL_Rect>& rects, uint32_t rgb);
 
     // SDL is about to draw onto target (the canvas goes to SDL first) / has drawn onto it.
@@ -52,12 +55,13 @@ public:
 
 private:
     static constexpr int kBack = -2;
-    // A draw of an image onto the back buffer, as queued after a clear.
+    // A draw onto the back buffer, as queued after a clear: of an image, or of a shared sprite
+    // (image -1, source_version its id).
     struct Op {
-        int image, x, y;
+        int image, x, y, w, h;
         compose::Paint paint;
         unsigned source_version;
-        bool operator==(const Op&) const = default;
+        std::shared_ptr<const compose::Sprite> sprite;
     };
     struct Surface {
         compose::Canvas canvas;
@@ -84,7 +88,7 @@ private:
     void DrawNow(compose::Canvas& c, int image, int x, int y, const compose::Paint& paint,
                  const compose::Rect& clip);
     // Where op puts the picture.
-    compose::Rect Placed(const Op& op) const;
+    static compose::Rect Placed(const Op& op) { return {op.x, op.y, op.x + op.w, op.y + op.h}; }
     // The part of the back buffer its queued draws change.
     compose::Rect Damage(const Surface& s) const;
 

@@ -143,26 +143,46 @@ void SdlText::Draw(int x, int y, unsigned colour, int font, const std::string& t
     auto it = cache_.find(key);
     if (it == cache_.end()) {
         Line line;
+        line.id = ++next_id_;
         if (SDL_Surface* s = Render(f, colour, text)) {
-            line.texture = SDL_CreateTextureFromSurface(video_.Renderer(), s);
-            line.w = s->w;
-            line.h = s->h;
-            SDL_FreeSurface(s);
+            line.pixels = s;
+            // The compositor reads straight ARGB, which SDL_ttf gives; anything else is converted.
+            if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                line.pixels = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(s);
+            }
         }
         // A line that cannot be drawn is remembered too, so it is not retried every frame.
         it = cache_.emplace(std::move(key), line).first;
     }
-    it->second.last_frame = frame_;
+    Line& line = it->second;
+    line.last_frame = frame_;
+    const SDL_Surface* px = line.pixels;
+    if (!px) return;
     // The outline widens the glyphs on every side; the text keeps its top-left corner.
-    const SDL_Rect dst{x - f.outline, y - f.outline, it->second.w, it->second.h};
-    video_.DrawTransparentTexture(it->second.texture, dst);
+    const int left = x - f.outline, top = y - f.outline;
+    if (video_.ComposesTarget()) {
+        if (!line.sprite)
+            line.sprite = std::make_shared<const compose::Sprite>(compose::MakeSprite(
+                static_cast<const uint32_t*>(px->pixels), px->pitch / 4, 0, 0, px->w, px->h));
+        video_.DrawComposedText(line.sprite, line.id, left, top);
+        return;
+    }
+    if (!line.texture) line.texture = SDL_CreateTextureFromSurface(video_.Renderer(), line.pixels);
+    video_.DrawTransparentTexture(line.texture, SDL_Rect{left, top, px->w, px->h});
+}
+
+void SdlText::Free(Line& line) {
+    if (line.texture) SDL_DestroyTexture(line.texture);
+    if (line.pixels) SDL_FreeSurface(line.pixels);
+    line = Line{};
 }
 
 void SdlText::EndFrame() {
     ++frame_;
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (frame_ - it->second.last_frame > kKeepFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            Free(it->second);
             it = cache_.erase(it);
         } else {
             ++it;
@@ -171,7 +191,6 @@ void SdlText::EndFrame() {
 }
 
 void SdlText::DropCache() {
-    for (auto& [key, line] : cache_)
-        if (line.texture) SDL_DestroyTexture(line.texture);
+    for (auto& [key, line] : cache_) Free(line);
     cache_.clear();
 }

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Fonts found through fontconfig, text drawn with SDL_ttf, and a cache of rendered lines so
-// that a text that did not change since the last frame is not rasterised again.
+// that a text that did not change since the last frame is not rasterised again. The compositor
+// draws a line where it composes the target, SDL elsewhere.
 #pragma once
 
 #include <SDL2/SDL_ttf.h>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/compose/sprite.h"
 
 class SdlVideo;
 
@@ -35,11 +39,16 @@ private:
         TTF_Font* stroke = nullptr;  // the same face outlined, for heavier weights
         int outline = 0;
     };
+    // A rendered line, as pixels; the compositor's sprite and SDL's texture are made from them
+    // when first drawn that way.
     struct Line {
+        SDL_Surface* pixels = nullptr;
         SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;
+        std::shared_ptr<const compose::Sprite> sprite;
+        unsigned id = 0;
         uint64_t last_frame = 0;
     };
+    static void Free(Line& line);
 
     SDL_Surface* Render(const Font& font, unsigned colour, const std::string& text) const;
 
@@ -48,4 +57,5 @@ private:
     std::vector<Font> fonts_;
     std::unordered_map<std::string, Line> cache_;
     uint64_t frame_ = 0;
+    unsigned next_id_ = 0;
 };

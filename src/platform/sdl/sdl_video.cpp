@@ -606,6 +606,11 @@ void SdlVideo::DrawTransparentTexture(SDL_Texture* texture, const SDL_Rect& dst)
     SDL_RenderCopy(renderer_, texture, nullptr, &dst);
 }
 
+void SdlVideo::DrawComposedText(std::shared_ptr<const compose::Sprite> line, unsigned id, int x,
+                                int y) {
+    if (ComposesTarget()) compose_.DrawShared(target_, std::move(line), id, x, y, PaintFor(true));
+}
+
 compose::Paint SdlVideo::PaintFor(bool see_through) const {
     compose::Paint p;
     // The canvas holds B, G, R, A in that order.

@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
 
     // Copies a texture with its own alpha under the current blend and brightness (text).
     void DrawTransparentTexture(SDL_Texture* texture, const SDL_Rect& dst);
+    // Whether the compositor draws onto the current target; then text goes to it as a sprite
+    // (id changes with the line's pixels).
+    bool ComposesTarget() const { return renderer_ && compose_.Composes(target_); }
+    void DrawComposedText(std::shared_ptr<const compose::Sprite> line, unsigned id, int x, int y);
 
 private:
     struct Texture {

@@ -46,17 +46,20 @@ struct Frame {
     int field_opacity = 255;       // the field's draw onto the screen
     bool extra = false;            // one more draw onto the screen
     bool triangle = false;         // a shape SDL draws over the composed screen
+    const char* score = "01234";   // text over the frame, beside what changes every frame
 };
 
 struct Handles {
-    int frame, blob, ground, field, small;
+    int frame, blob, ground, field, small, font;
 };
 
 Handles Load() {
-    Handles h{LoadImageFile("frame.png"), LoadImageFile("blob.png"), LoadImageFile("ground.png"),
-              MakeOffscreenImage(300, 200, false), MakeOffscreenImage(60, 40, false)};
+    Handles h{LoadImageFile("frame.png"),        LoadImageFile("blob.png"),
+              LoadImageFile("ground.png"),       MakeOffscreenImage(300, 200, false),
+              MakeOffscreenImage(60, 40, false), CreateFontToHandle("ＭＳ 明朝", 40, 3)};
     EXPECT_GE(h.frame, 0);
     EXPECT_GE(h.field, 0);
+    EXPECT_GE(h.font, 0);
     return h;
 }
 
@@ -80,6 +83,7 @@ std::vector<uint32_t> Draw(const Handles& h, const Frame& f) {
     DrawImage(600, 400, h.small, false);
     if (f.extra) DrawImage(700, 20, h.blob, true);
     if (f.triangle) DrawTriangle(100, 100, 200, 120, 150, 250, MakeColor(255, 0, 0), true);
+    DrawTextFormatted(680, 520, MakeColor(231, 202, 75), h.font, "%s", f.score);
     sdl_probe::SyncPixels();
     std::vector<uint32_t> px(800 * 600);
     EXPECT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(static_cast<SDL_Window*>(KitWindowHandle())),
@@ -128,6 +132,9 @@ TEST_F(ComposeFrames, EachFrameAsIfDrawnAlone) {
         {"the field faded", {.blob_x = 90, .mark_x = 30, .field_opacity = 100}},
         {"a shape by SDL", {.blob_x = 60, .mark_x = 30, .triangle = true}},
         {"and gone again", {.blob_x = 61, .mark_x = 30}},
+        {"the text changed", {.blob_x = 61, .mark_x = 30, .score = "01240"}},
+        {"to a shorter one", {.blob_x = 61, .mark_x = 30, .score = "7"}},
+        {"and only the text", {.blob_x = 61, .mark_x = 30, .score = "77777"}},
     };
     std::vector<std::vector<uint32_t>> running;
     for (const Step& s : steps) running.push_back(Draw(h_, s.frame));

@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ComposeAgainstExactBlend,
                                            Scene{"Crowded", [] { CrowdedView(); }}),
                          [](const auto& scene) { return std::string(scene.param.name); });
 
-// The three builds of the row loops give the same bytes, at every length and alpha.
+// The builds of the row loops give the same bytes, at every length and alpha.
 TEST(ComposeKernels, EveryBuildGivesThePlainBytes) {
     std::vector<uint32_t> src(67), dst(67);
     for (size_t i = 0; i < src.size(); ++i) {
@@ -291,7 +291,7 @@ TEST(ComposeKernels, EveryBuildGivesThePlainBytes) {
     };
     const std::vector<uint32_t> plain = run("plain");
     ASSERT_FALSE(plain.empty());
-    for (const char* name : {"sse2", "avx2"}) {
+    for (const char* name : {"sse2", "avx2", "avx512"}) {
         const std::vector<uint32_t> got = run(name);
         if (!got.empty()) {
             EXPECT_EQ(got, plain) << name;
