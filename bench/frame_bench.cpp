@@ -17,6 +17,7 @@
 #include "game/state.h"
 #include "game_scene.h"
 #include "platform/assets/asset_source.h"
+#include "platform/compose/kernels.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -46,6 +47,27 @@ void GameFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(GameFrame)->ArgName("crowded")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The crowded view with each build of the compositor's row loops, in one process (where the
+// pictures land in memory moves the figures between processes).
+void CrowdedFrameKernels(benchmark::State& state) {
+    static const char* const kBuilds[] = {"plain", "sse2", "avx2", "avx512"};
+    const char* build = kBuilds[state.range(0)];
+    const char* before = compose::ActiveKernels().name;
+    if (!compose::UseKernels(build)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    state.SetLabel(build);
+    CrowdedView();
+    for (auto _ : state) {
+        ClearDrawTarget();
+        DrawGame();
+        PresentFrame();
+    }
+    compose::UseKernels(before);
+}
+BENCHMARK(CrowdedFrameKernels)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // The game in play with every trail emptied: the frame's cost without its footprints.
 void GameFrameWithoutPrints(benchmark::State& state) {

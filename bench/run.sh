@@ -45,6 +45,12 @@ bare=$(cpu_us BareFrame "$work/frame.txt")
 fplay=$(cpu_us GameFrame/crowded:0 "$work/frame.txt")
 fcrowd=$(cpu_us GameFrame/crowded:1 "$work/frame.txt")
 fbare=$(cpu_us GameFrameWithoutPrints "$work/frame.txt")
+builds=""
+for i in 0 1 2 3; do
+  v=$(cpu_us "CrowdedFrameKernels/$i" "$work/frame.txt")
+  [ "$v" = "0.0" ] && v="-"
+  builds="$builds${builds:+ / }$v"
+done
 start_h=$(sed -n 's/^start-up, headless: \(.*\) ms/\1/p' "$work/startup.txt")
 start_s=$(sed -n 's/^start-up, SDL (dummy.*: \(.*\) ms/\1/p' "$work/startup.txt")
 start_s_cpu=$(sed -n 's/^start-up CPU, SDL (dummy.*: \(.*\) ms/\1/p' "$work/startup.txt")
@@ -69,6 +75,7 @@ echo "| Game frame in play, compositor | $fplay us: x$(ratio "$fplay" "$bare") t
 echo "| Game frame in play, SDL's drawing | $splay us: x$(ratio "$splay" "$sbare") bare, $(percent "$splay") % | - |"
 echo "| Game frame in play without footprints, compositor | $fbare us | - |"
 echo "| Crowded game frame, compositor | $fcrowd us: x$(ratio "$fcrowd" "$bare") bare, $(percent "$fcrowd") % of 16.7 ms | under 15 % (2.5 ms) |"
+echo "| Crowded game frame by build of the row loops: plain / SSE2 / AVX2 / AVX-512 | $builds us | - |"
 echo "| Crowded game frame, SDL's drawing | $scrowd us: $(percent "$scrowd") % | - |"
 echo "| Recorded game in the Xvfb window, default renderer | $(window default) | 60.00 fps, none later than 33 ms |"
 echo "| Same, forced software | $(window software) | - |"

@@ -57,9 +57,9 @@ void Draw(Canvas& dst, const Sprite& sprite, int x, int y, const Paint& paint, c
             const int c0 = std::max(sprite.spans[first].x0, area.x0 - x);
             int c1 = std::min(sprite.spans[end - 1].x1, area.x1 - x);
             if (c0 >= c1) continue;
-            // Whole blocks of eight where the row goes on clear (past its last span, within
-            // the sprite and the canvas), so the kernels need no short tail.
-            const int whole = c0 + ((c1 - c0 + 7) & ~7);
+            // Whole blocks where the row goes on clear (past its last span, within the sprite
+            // and the canvas), so the kernels need no short tail.
+            const int whole = c0 + (c1 - c0 + k.block - 1) / k.block * k.block;
             if (c1 == sprite.spans[end - 1].x1 && whole <= std::min(sprite.w, dst.w - x))
                 c1 = whole;
             if (plain)

@@ -229,11 +229,11 @@ __attribute__((target("avx512f,avx512bw"), flatten)) void Avx512Fade(uint32_t* d
 
 #endif
 
-const Kernels kPlain{"plain", BlendPlain, ScaledWith<TintPlain, FadePlain>, FadePlain};
+const Kernels kPlain{"plain", 1, BlendPlain, ScaledWith<TintPlain, FadePlain>, FadePlain};
 #if defined(__x86_64__)
-const Kernels kSse2{"sse2", Sse2Blend, ScaledWith<Sse2Tint, Sse2Fade>, Sse2Fade};
-const Kernels kAvx2{"avx2", Avx2Blend, ScaledWith<Avx2Tint, Avx2Fade>, Avx2Fade};
-const Kernels kAvx512{"avx512", Avx512Blend, ScaledWith<Avx512Tint, Avx512Fade>, Avx512Fade};
+const Kernels kSse2{"sse2", 4, Sse2Blend, ScaledWith<Sse2Tint, Sse2Fade>, Sse2Fade};
+const Kernels kAvx2{"avx2", 8, Avx2Blend, ScaledWith<Avx2Tint, Avx2Fade>, Avx2Fade};
+const Kernels kAvx512{"avx512", 16, Avx512Blend, ScaledWith<Avx512Tint, Avx512Fade>, Avx512Fade};
 #endif
 
 const Kernels* Find(const char* name) {

@@ -24,6 +24,8 @@ Fade FadeOf(const uint16_t m[4], uint16_t o);
 
 struct Kernels {
     const char* name;
+    // Pixels a step: a row of a multiple of it takes no padded tail.
+    int block;
     // dst = src + dst * (255 - src alpha) / 255, per channel.
     void (*blend)(uint32_t* dst, const uint32_t* src, int n);
     // src scaled first by m (per channel B, G, R, A, 0..255) and then by o (0..255), then as
