@@ -65,6 +65,7 @@ void SdlCompositor::AddTarget(int image, SDL_Texture* t, int w, int h) {
     if (!Active() || !t) return;
     Surface& s = surfaces_[image];
     s.canvas.Resize(w, h);
+    ++s.version;  // made again after a reset: blank now
     s.texture = t;
 }
 
@@ -97,6 +98,7 @@ compose::Canvas& SdlCompositor::Canvas(int target, const compose::Rect& touched)
     s.shown_valid = false;  // drawn outside the queue
     ++s.version;
     if (s.sdl_newer) ReadBack(target, s);
+    if (s.stale.Set() && !s.stale.rect.Intersect(touched).Empty()) Unstale(s);
     s.canvas_newer = true;
     s.dirty = s.dirty.Union(touched.Intersect(s.canvas.Whole()));
     return s.canvas;
@@ -139,62 +141,6 @@ void SdlCompositor::DrawNow(compose::Canvas& c, int image, int x, int y,
     compose::Draw(c, src.canvas, x, y, paint, clip);
 }
 
-compose::Rect SdlCompositor::Damage(const Surface& s) const {
-    // Only what the changed pictures cover, when the same draws of the same pictures follow
-    // the clear as last time; otherwise everything.
-    const auto same = [](const Op& a, const Op& b) {
-        return a.image == b.image && a.x == b.x && a.y == b.y && a.paint == b.paint;
-    };
-    if (!s.shown_valid || s.ops.size() != s.shown.size() ||
-        !std::equal(s.ops.begin(), s.ops.end(), s.shown.begin(), same))
-        return s.canvas.Whole();
-    compose::Rect damage;
-    // A shared sprite may have changed size with its pixels: where it was goes too.
-    for (size_t i = 0; i < s.ops.size(); ++i)
-        if (s.ops[i].source_version != s.shown[i].source_version)
-            damage = damage.Union(Placed(s.ops[i])).Union(Placed(s.shown[i]));
-    return damage.Intersect(s.canvas.Whole());
-}
-
-void SdlCompositor::Resolve() {
-    Surface* back = Find(kBack);
-    if (!back || !back->pending) return;
-    Surface& s = *back;
-    s.pending = false;
-    s.canvas_newer = true;  // SDL's side drew over it since: it goes again, uploaded or not
-    const compose::Rect damage = Damage(s);
-    if (!damage.Empty()) {
-        // What lies under the last copy that covers all the damage is never seen.
-        size_t first = 0;
-        bool covered = false;
-        for (size_t i = s.ops.size(); i-- > 0 && !covered;) {
-            covered = !s.ops[i].paint.see_through && Placed(s.ops[i]).Intersect(damage) == damage;
-            if (covered) first = i;
-        }
-        if (!covered) compose::Fill(s.canvas, damage, 0, damage);
-        for (size_t i = first; i < s.ops.size(); ++i) {
-            const Op& op = s.ops[i];
-            if (op.sprite)
-                compose::Draw(s.canvas, *op.sprite, op.x, op.y, op.paint, damage);
-            else
-                DrawNow(s.canvas, op.image, op.x, op.y, op.paint, damage);
-        }
-        s.dirty = s.dirty.Union(damage);
-        ++s.version;
-    }
-    s.shown.swap(s.ops);
-    s.ops.clear();
-    s.shown_valid = true;
-}
-
-void SdlCompositor::BeforeSourceChange(int image) {
-    const Surface* back = Find(kBack);
-    if (back && back->pending && std::any_of(back->ops.begin(), back->ops.end(), [&](const Op& o) {
-            return o.image == image;
-        }))
-        Resolve();
-}
-
 void SdlCompositor::DrawSprite(int target, const compose::Sprite& sprite, int x, int y,
                                const compose::Paint& paint) {
     const compose::Rect at{x, y, x + sprite.w, y + sprite.h};
@@ -224,7 +170,7 @@ void SdlCompositor::Fill(int target, const std::vector<SDL_Rect>& rects, uint32_
 
 void SdlCompositor::BeforeSdlDraw(int target) {
     if (target == kBack)
-        Resolve();
+        Resolve(true);
     else if (Find(target))
         BeforeSourceChange(target);
     Surface* s = Find(target);
@@ -239,11 +185,28 @@ void SdlCompositor::AfterSdlDraw(int target) {
 }
 
 void SdlCompositor::Push(int target, Surface& s) {
-    // Only the rows and columns that changed are uploaded.
+    // Only the rows and columns that changed are uploaded; a forwarded part from its canvas.
+    auto upload = [&](const compose::Canvas& c, const compose::Rect& r, int dx, int dy) {
+        if (r.Empty()) return;
+        const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+        SDL_UpdateTexture(s.texture, &rect, c.Row(r.y0 - dy) + (r.x0 - dx), c.w * 4);
+    };
     const compose::Rect d = s.dirty;
-    if (!d.Empty()) {
-        const SDL_Rect rect{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
-        SDL_UpdateTexture(s.texture, &rect, s.canvas.Row(d.y0) + d.x0, s.canvas.w * 4);
+    if (s.forward.Set()) {
+        const Forward f = s.forward;
+        s.forward = {};
+        Surface& src = *Find(f.image);
+        if (src.sdl_newer) ReadBack(f.image, src);
+        upload(src.canvas, f.rect, f.dx, f.dy);
+        // The rest of the dirty rectangle, in bands around it.
+        const compose::Rect r = f.rect;
+        upload(s.canvas, {d.x0, d.y0, d.x1, r.y0}, 0, 0);
+        upload(s.canvas, {d.x0, r.y1, d.x1, d.y1}, 0, 0);
+        upload(s.canvas, compose::Rect{d.x0, r.y0, r.x0, r.y1}.Intersect(d), 0, 0);
+        upload(s.canvas, compose::Rect{r.x1, r.y0, d.x1, r.y1}.Intersect(d), 0, 0);
+        s.stale = f;
+    } else {
+        upload(s.canvas, d, 0, 0);
     }
     if (target == kBack)
         WithTarget(renderer_, nullptr, [&] {
@@ -269,4 +232,5 @@ void SdlCompositor::ReadBack(int target, Surface& s) {
     });
     for (uint32_t& p : s.canvas.px) p |= 0xFF000000u;
     s.dirty = s.canvas.Whole();  // the streaming texture has not seen these
+    s.stale = {};
 }

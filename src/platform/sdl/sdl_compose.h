@@ -63,6 +63,14 @@ private:
         unsigned source_version;
         std::shared_ptr<const compose::Sprite> sprite;
     };
+    // Part of the back buffer that SDL was given straight from another canvas (rect, which is
+    // that canvas's pixels moved by (dx, dy)) at the canvas's version.
+    struct Forward {
+        compose::Rect rect;
+        int image = -1, dx = 0, dy = 0;
+        unsigned version = 0;
+        bool Set() const { return image >= 0; }
+    };
     struct Surface {
         compose::Canvas canvas;
         SDL_Texture* texture = nullptr;  // SDL's side: the streaming texture, or the target
@@ -75,14 +83,24 @@ private:
         bool pending = false;
         bool shown_valid = false;
         std::vector<Op> ops, shown;
+        // For the back buffer, whose frame is mostly the play field copied in: the field goes
+        // to SDL straight from its own canvas (forward, for the upload that follows), and the
+        // back canvas lacks those pixels until a draw needs them (stale).
+        Forward forward, stale;
     };
     Surface* Find(int target);
     // The canvas up to date for a composed draw.
     compose::Canvas& Canvas(int target, const compose::Rect& touched);
     void Push(int target, Surface& s);
     void ReadBack(int target, Surface& s);
-    // The back buffer's queued draws done (or found done already).
-    void Resolve();
+    // The back buffer's queued draws done (or found done already); may_forward: an upload
+    // follows at once, which may take the damage straight from the canvas that covers it.
+    void Resolve(bool may_forward = false);
+    // Whether op changes any pixel in r.
+    bool PutsPixelsIn(const Op& op, const compose::Rect& r) const;
+    bool CanForward(const Surface& s, size_t first, const compose::Rect& damage) const;
+    // The back canvas given the pixels SDL was given straight.
+    void Unstale(Surface& s);
     // The back buffer's queue must not outlive a change of what it reads.
     void BeforeSourceChange(int image);
     void DrawNow(compose::Canvas& c, int image, int x, int y, const compose::Paint& paint,

@@ -47,6 +47,10 @@ struct Frame {
     bool extra = false;            // one more draw onto the screen
     bool triangle = false;         // a shape SDL draws over the composed screen
     const char* score = "01234";   // text over the frame, beside what changes every frame
+    bool small = true;             // the small target drawn again
+    // After the frame is shown, one more picture drawn over the field without a clear, with
+    // the field drawn again first or not.
+    enum class Then { nothing, draw, field_then_draw } then = Then::nothing;
 };
 
 struct Handles {
@@ -63,16 +67,33 @@ Handles Load() {
     return h;
 }
 
-// One frame as the game draws one: off-screen images first, then the screen; returns the screen.
-std::vector<uint32_t> Draw(const Handles& h, const Frame& f) {
+void DrawField(const Handles& h, int blob_x, int blob_y) {
     SetDrawTarget(h.field);
     DrawImage(0, 0, h.ground, false);
     SetBlend(BlendMode::alpha, 180);
-    DrawImage(f.blob_x, f.blob_y, h.blob, true);
+    DrawImage(blob_x, blob_y, h.blob, true);
     SetBlend(BlendMode::none, 255);
+}
+
+void DrawSmall(const Handles& h, int mark_x) {
     SetDrawTarget(h.small);
     ClearDrawTarget();
-    DrawImage(f.mark_x, 0, h.blob, true);
+    DrawImage(mark_x, 0, h.blob, true);
+}
+
+std::vector<uint32_t> ReadScreen() {
+    sdl_probe::SyncPixels();
+    std::vector<uint32_t> px(800 * 600);
+    EXPECT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(static_cast<SDL_Window*>(KitWindowHandle())),
+                                   nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 800 * 4),
+              0);
+    return px;
+}
+
+// One frame as the game draws one: off-screen images first, then the screen; returns the screen.
+std::vector<uint32_t> Draw(const Handles& h, const Frame& f) {
+    DrawField(h, f.blob_x, f.blob_y);
+    if (f.small) DrawSmall(h, f.mark_x);
     SetDrawTarget(kBackBuffer);
     ClearDrawTarget();
     DrawImage(20, 60, h.blob, true);  // under the field: hidden where the field is
@@ -84,11 +105,19 @@ std::vector<uint32_t> Draw(const Handles& h, const Frame& f) {
     if (f.extra) DrawImage(700, 20, h.blob, true);
     if (f.triangle) DrawTriangle(100, 100, 200, 120, 150, 250, MakeColor(255, 0, 0), true);
     DrawTextFormatted(680, 520, MakeColor(231, 202, 75), h.font, "%s", f.score);
-    sdl_probe::SyncPixels();
-    std::vector<uint32_t> px(800 * 600);
-    EXPECT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(static_cast<SDL_Window*>(KitWindowHandle())),
-                                   nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 800 * 4),
-              0);
+    if (f.then == Frame::Then::nothing) {
+        std::vector<uint32_t> px = ReadScreen();
+        PresentFrame();
+        return px;
+    }
+    PresentFrame();
+    if (f.then == Frame::Then::field_then_draw) {
+        DrawField(h, f.blob_x + 40, f.blob_y);
+        SetDrawTarget(kBackBuffer);
+    }
+    // Over where the field's blob was and is.
+    DrawImage(30 + f.blob_x + 20, 70 + f.blob_y, h.blob, true);
+    std::vector<uint32_t> px = ReadScreen();
     PresentFrame();
     return px;
 }
@@ -111,6 +140,7 @@ protected:
         KitEnd();
         EXPECT_EQ(KitInit(), 0);
         h_ = Load();
+        if (!f.small) DrawSmall(h_, f.mark_x);  // as the frames before left it
         return Draw(h_, f);
     }
     Handles h_{};
@@ -135,6 +165,28 @@ TEST_F(ComposeFrames, EachFrameAsIfDrawnAlone) {
         {"the text changed", {.blob_x = 61, .mark_x = 30, .score = "01240"}},
         {"to a shorter one", {.blob_x = 61, .mark_x = 30, .score = "7"}},
         {"and only the text", {.blob_x = 61, .mark_x = 30, .score = "77777"}},
+        // Only the field changes: SDL takes it from the field's own canvas. A draw after the
+        // frame without a clear comes once the screen has been redrawn whole again.
+        {"only the field changed", {.blob_x = 150, .mark_x = 30, .score = "77777", .small = false}},
+        {"and again", {.blob_x = 160, .mark_x = 30, .score = "77777", .small = false}},
+        {"then drawn on after the field changed",
+         {.blob_x = 170,
+          .mark_x = 30,
+          .score = "77777",
+          .small = false,
+          .then = Frame::Then::field_then_draw}},
+        {"the field changed once more",
+         {.blob_x = 180, .mark_x = 30, .score = "77777", .small = false}},
+        {"and again", {.blob_x = 190, .mark_x = 30, .score = "77777", .small = false}},
+        {"then drawn on",
+         {.blob_x = 200,
+          .mark_x = 30,
+          .score = "77777",
+          .small = false,
+          .then = Frame::Then::draw}},
+        {"a shape by SDL after it",
+         {.blob_x = 190, .mark_x = 30, .triangle = true, .small = false}},
+        {"and the text over it again", {.blob_x = 220, .mark_x = 30, .score = "1", .small = false}},
     };
     std::vector<std::vector<uint32_t>> running;
     for (const Step& s : steps) running.push_back(Draw(h_, s.frame));
