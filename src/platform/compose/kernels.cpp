@@ -91,6 +91,18 @@ inline void Blocks(uint32_t* dst, const uint32_t* src, int n, Step step) {
     std::memcpy(dst + i, d, static_cast<size_t>(n - i) * 4);
 }
 
+// The same with a step of half a block too, which takes a row's last half block unpadded.
+template <int P, typename Step, typename Half>
+inline void Blocks(uint32_t* dst, const uint32_t* src, int n, Step step, Half half) {
+    int i = 0;
+    for (; i + P <= n; i += P) step(dst + i, src + i);
+    if (i + P / 2 <= n) {
+        half(dst + i, src + i);
+        i += P / 2;
+    }
+    Blocks<P / 2>(dst + i, src + i, n - i, half);
+}
+
 #if defined(__x86_64__)
 
 // Blend and tint: P pixels a step in lanes of 16 bits, through the compiler's vector extensions.
@@ -112,14 +124,18 @@ inline void Blocks(uint32_t* dst, const uint32_t* src, int n, Step step) {
     }                                                                                             \
     __attribute__((target(TARGET), flatten)) void NAME##Blend(uint32_t* dst, const uint32_t* src, \
                                                               int n) {                            \
+        const auto half = [](uint32_t * d, const uint32_t* s) __attribute__((target(TARGET))) {   \
+            const NAME##U16 sv = NAME##Load(s);                                                   \
+            const NAME##U16 a = __builtin_shufflevector(sv, sv, __VA_ARGS__);                     \
+            NAME##Store(d, sv + NAME##Div(NAME##Load(d) * (255 - a)));                            \
+        };                                                                                        \
         Blocks<2 * P>(                                                                            \
-            dst, src, n, [](uint32_t * d, const uint32_t* s) __attribute__((target(TARGET))) {    \
-                for (int h = 0; h < 2 * P; h += P) {                                              \
-                    const NAME##U16 sv = NAME##Load(s + h);                                       \
-                    const NAME##U16 a = __builtin_shufflevector(sv, sv, __VA_ARGS__);             \
-                    NAME##Store(d + h, sv + NAME##Div(NAME##Load(d + h) * (255 - a)));            \
-                }                                                                                 \
-            });                                                                                   \
+            dst, src, n,                                                                          \
+            [&half](uint32_t * d, const uint32_t* s) __attribute__((target(TARGET))) {            \
+                half(d, s);                                                                       \
+                half(d + P, s + P);                                                               \
+            },                                                                                    \
+            half);                                                                                \
     }                                                                                             \
     __attribute__((target(TARGET), flatten)) void NAME##Tint(uint32_t* dst, const uint32_t* src,  \
                                                              int n, const uint16_t m[4]) {        \
@@ -207,22 +223,28 @@ __attribute__((target("avx512f,avx512bw"), flatten)) void Avx512Fade(uint32_t* d
                                                                      const Fade& f) {
     const __m512 k = _mm512_broadcast_f32x4(_mm_loadu_ps(f.k));
     const __m512 ko = _mm512_set1_ps(f.ko), half = _mm512_set1_ps(0.5f);
+    // Four pixels, at d and s.
+    const auto four = [&](uint32_t * d, const uint32_t* s) __attribute__((target("avx512f"))) {
+        const __m512 sf = _mm512_cvtepi32_ps(
+            _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))));
+        const __m512 df = _mm512_cvtepi32_ps(
+            _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d))));
+        const __m512 a = _mm512_permute_ps(sf, 0xFF);
+        const __m512 v = _mm512_add_ps(_mm512_sub_ps(_mm512_add_ps(_mm512_mul_ps(sf, k), df),
+                                                     _mm512_mul_ps(df, _mm512_mul_ps(a, ko))),
+                                       half);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                         _mm512_cvtusepi32_epi8(_mm512_cvttps_epu32(v)));
+    };
     Blocks<16>(
-        dst, src, n, [&](uint32_t * d, const uint32_t* s) __attribute__((target("avx512f"))) {
+        dst, src, n,
+        [&](uint32_t * d, const uint32_t* s) __attribute__((target("avx512f"))) {
 #pragma GCC unroll 4
-            for (int j = 0; j < 4; ++j) {
-                const __m512 sf = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * j))));
-                const __m512 df = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * j))));
-                const __m512 a = _mm512_permute_ps(sf, 0xFF);
-                const __m512 v =
-                    _mm512_add_ps(_mm512_sub_ps(_mm512_add_ps(_mm512_mul_ps(sf, k), df),
-                                                _mm512_mul_ps(df, _mm512_mul_ps(a, ko))),
-                                  half);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * j),
-                                 _mm512_cvtusepi32_epi8(_mm512_cvttps_epu32(v)));
-            }
+            for (int j = 0; j < 16; j += 4) four(d + j, s + j);
+        },
+        [&](uint32_t * d, const uint32_t* s) __attribute__((target("avx512f"))) {
+            four(d, s);
+            four(d + 4, s + 4);
         });
 }
 #pragma GCC diagnostic pop
@@ -233,7 +255,7 @@ const Kernels kPlain{"plain", 1, BlendPlain, ScaledWith<TintPlain, FadePlain>, F
 #if defined(__x86_64__)
 const Kernels kSse2{"sse2", 4, Sse2Blend, ScaledWith<Sse2Tint, Sse2Fade>, Sse2Fade};
 const Kernels kAvx2{"avx2", 8, Avx2Blend, ScaledWith<Avx2Tint, Avx2Fade>, Avx2Fade};
-const Kernels kAvx512{"avx512", 16, Avx512Blend, ScaledWith<Avx512Tint, Avx512Fade>, Avx512Fade};
+const Kernels kAvx512{"avx512", 8, Avx512Blend, ScaledWith<Avx512Tint, Avx512Fade>, Avx512Fade};
 #endif
 
 const Kernels* Find(const char* name) {

@@ -278,7 +278,7 @@ TEST(ComposeKernels, EveryBuildGivesThePlainBytes) {
     auto run = [&](const char* name) {
         std::vector<uint32_t> out;
         if (!compose::UseKernels(name)) return out;
-        for (int n : {0, 1, 3, 4, 5, 8, 67}) {
+        for (int n : {0, 1, 3, 4, 5, 8, 13, 24, 29, 67}) {
             std::vector<uint32_t> a = dst, b = dst, c = dst;
             compose::ActiveKernels().blend(a.data(), src.data(), n);
             compose::ActiveKernels().scaled(b.data(), src.data(), n, m, 130, false);
@@ -304,7 +304,7 @@ TEST(ComposeKernels, EveryBuildGivesThePlainBytes) {
     for (int k = 0; k < 4; ++k)
         want |= (((s5 >> (8 * k)) & 255) + compose::Div255(((d5 >> (8 * k)) & 255) * keep))
                 << (8 * k);
-    EXPECT_EQ(plain[6 * 3 * 67 + 5], want);  // the blend of the whole row
+    EXPECT_EQ(plain[9 * 3 * 67 + 5], want);  // the blend of the whole row (the last length)
 }
 
 }  // namespace
