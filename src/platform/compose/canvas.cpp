@@ -9,6 +9,7 @@ namespace compose {
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
+constexpr int kShortRow = 64;
 
 // A run of source colour copied: alpha becomes 255 (the target has none), brightness applied.
 // opaque: every source pixel has alpha 255 already.
@@ -51,7 +52,10 @@ void Draw(Canvas& dst, const Sprite& sprite, int x, int y, const Paint& paint, c
         const uint32_t* row = sprite.Row(r);
         const uint32_t first = sprite.row_spans[r], end = sprite.row_spans[r + 1];
         if (first == end) continue;
-        if (!plain || !RowCopies(sprite, r)) {
+        // A short row (a footprint's) blends whole too: an opaque pixel blends to itself, and a
+        // call for each little span costs more than copying them would save.
+        const bool short_row = sprite.spans[end - 1].x1 - sprite.spans[first].x0 <= kShortRow;
+        if (!plain || short_row || !RowCopies(sprite, r)) {
             // One run from the first span to the last: the clear pixels between them blend
             // to the pixel that was there, and a call a span costs more than they do.
             const int c0 = std::max(sprite.spans[first].x0, area.x0 - x);
