@@ -9,7 +9,6 @@ namespace compose {
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
-constexpr int kShortRow = 64;
 
 // A run of source colour copied: alpha becomes 255 (the target has none), brightness applied.
 // opaque: every source pixel has alpha 255 already.
@@ -41,6 +40,17 @@ void Draw(Canvas& dst, const Sprite& sprite, int x, int y, const Paint& paint, c
     const Kernels& k = ActiveKernels();
     const bool plain = paint.Plain();
     const Fade fade = FadeOf(paint.m, paint.opacity);
+    if (paint.see_through && area == Rect{x, y, x + sprite.w, y + sprite.h} &&
+        (!plain || sprite.short_rows)) {
+        // Wholly in view: each row in one run, the whole sprite in one call.
+        uint32_t* out = dst.Row(y) + x;
+        if (plain)
+            k.blend_rows(out, dst.w, sprite.pixels.data(), sprite.w, sprite.h, sprite.runs.data());
+        else
+            k.fade_rows(out, dst.w, sprite.pixels.data(), sprite.w, sprite.h, sprite.runs.data(),
+                        fade);
+        return;
+    }
     for (int ty = area.y0; ty < area.y1; ++ty) {
         const int r = ty - y;
         uint32_t* out = dst.Row(ty);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/compose/sprite.h"
+
 namespace compose {
 
 // x / 255 rounded to nearest, exact for 0 <= x <= 255 * 255.
@@ -34,6 +36,13 @@ struct Kernels {
                    bool copy);
     // scaled without copy, with the factors given.
     void (*fade)(uint32_t* dst, const uint32_t* src, int n, const Fade& f);
+    // blend and fade over whole sprites: row r of src (stride pixels apart, w wide) onto row r
+    // of dst (dst_stride apart), from runs[r].x0 to runs[r].x1, rounded up to whole blocks
+    // within w (the pixels past a run are clear).
+    void (*blend_rows)(uint32_t* dst, int dst_stride, const uint32_t* src, int w, int rows,
+                       const Run* runs);
+    void (*fade_rows)(uint32_t* dst, int dst_stride, const uint32_t* src, int w, int rows,
+                      const Run* runs, const Fade& f);
 };
 
 // The kernels in use: the fastest available, or what FROSTMERE_COMPOSE_SIMD (plain, sse2,

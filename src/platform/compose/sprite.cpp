@@ -63,8 +63,12 @@ Sprite MakeSprite(const uint32_t* argb, int pitch, int x, int y, int w, int h) {
             out[c] = Premultiply(row[c]);
             alpha = alpha || (row[c] >> 24) != 255;
         }
-        s.row_spans.push_back(static_cast<uint32_t>(s.spans.size()));
+        const auto first = static_cast<uint32_t>(s.spans.size());
+        s.row_spans.push_back(first);
         CutRow(row, w, s.spans);
+        const auto end = static_cast<uint32_t>(s.spans.size());
+        s.runs.push_back(first == end ? Run{0, 0} : Run{s.spans[first].x0, s.spans[end - 1].x1});
+        s.short_rows = s.short_rows && s.runs.back().x1 - s.runs.back().x0 <= kShortRow;
     }
     s.row_spans.push_back(static_cast<uint32_t>(s.spans.size()));
     if (alpha) {

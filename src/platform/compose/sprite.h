@@ -14,6 +14,14 @@ struct Span {
     bool copy;   // every pixel opaque: blending would give the pixel itself
 };
 
+struct Run {
+    int x0, x1;
+};
+
+// A row this short blends in one run even where it has opaque spans (which blend to
+// themselves): a call for each little span costs more than copying them would save.
+constexpr int kShortRow = 64;
+
 struct Sprite {
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;  // premultiplied, w * h
@@ -22,6 +30,10 @@ struct Sprite {
     std::vector<uint32_t> straight;
     std::vector<Span> spans;
     std::vector<uint32_t> row_spans;  // row y's spans: [row_spans[y], row_spans[y + 1])
+    // Row y from its first span to its last (x0 == x1: none), for see-through draws of the
+    // whole sprite, which blend each row in one run.
+    std::vector<Run> runs;
+    bool short_rows = true;  // no run longer than kShortRow
 
     bool HasAlpha() const { return !straight.empty(); }
     const uint32_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * w; }

@@ -287,6 +287,18 @@ TEST(ComposeKernels, EveryBuildGivesThePlainBytes) {
             out.insert(out.end(), b.begin(), b.end());
             out.insert(out.end(), c.begin(), c.end());
         }
+        // A whole sprite of three rows, 30 wide, clear outside its runs, onto rows 32 apart.
+        const compose::Run runs[3] = {{2, 19}, {0, 0}, {5, 30}};
+        std::vector<uint32_t> sprite(3 * 30, 0), rows(3 * 32);
+        for (int r = 0; r < 3; ++r)
+            for (int x = runs[r].x0; x < runs[r].x1; ++x) sprite[r * 30 + x] = src[r * 12 + x];
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = dst[i % dst.size()];
+        std::vector<uint32_t> faded = rows;
+        compose::ActiveKernels().blend_rows(rows.data(), 32, sprite.data(), 30, 3, runs);
+        compose::ActiveKernels().fade_rows(faded.data(), 32, sprite.data(), 30, 3, runs,
+                                           compose::FadeOf(m, 130));
+        out.insert(out.end(), rows.begin(), rows.end());
+        out.insert(out.end(), faded.begin(), faded.end());
         return out;
     };
     const std::vector<uint32_t> plain = run("plain");
