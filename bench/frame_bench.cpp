@@ -34,17 +34,22 @@ void BareFrame(benchmark::State& state) {
 }
 BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond);
 
+// The game drawn and shown, frame after frame.
+void GameFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        ClearDrawTarget();
+        DrawGame();
+        PresentFrame();
+    }
+}
+
 // Arg 1: the most crowded view; arg 0: a game after 700 frames of play, most animals elsewhere.
 void GameFrame(benchmark::State& state) {
     if (state.range(0))
         CrowdedView();
     else
         PlayedGame(56, 700);
-    for (auto _ : state) {
-        ClearDrawTarget();
-        DrawGame();
-        PresentFrame();
-    }
+    GameFrames(state);
 }
 BENCHMARK(GameFrame)->ArgName("crowded")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -60,11 +65,7 @@ void CrowdedFrameKernels(benchmark::State& state) {
     }
     state.SetLabel(build);
     CrowdedView();
-    for (auto _ : state) {
-        ClearDrawTarget();
-        DrawGame();
-        PresentFrame();
-    }
+    GameFrames(state);
     compose::UseKernels(before);
 }
 BENCHMARK(CrowdedFrameKernels)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
@@ -75,11 +76,7 @@ void GameFrameWithoutPrints(benchmark::State& state) {
     g_player.trail.clear();
     for (auto& a : g_animals) a->trail.clear();
     g_footprints.clear();
-    for (auto _ : state) {
-        ClearDrawTarget();
-        DrawGame();
-        PresentFrame();
-    }
+    GameFrames(state);
 }
 BENCHMARK(GameFrameWithoutPrints)->Unit(benchmark::kMicrosecond);
 

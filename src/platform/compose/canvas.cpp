@@ -60,29 +60,25 @@ void Draw(Canvas& dst, const Sprite& sprite, int x, int y, const Paint& paint, c
             continue;
         }
         const uint32_t* row = sprite.Row(r);
-        const uint32_t first = sprite.row_spans[r], end = sprite.row_spans[r + 1];
-        if (first == end) continue;
-        // A short row (a footprint's) blends whole too: an opaque pixel blends to itself, and a
-        // call for each little span costs more than copying them would save.
-        const bool short_row = sprite.spans[end - 1].x1 - sprite.spans[first].x0 <= kShortRow;
-        if (!plain || short_row || !RowCopies(sprite, r)) {
+        const Run run = sprite.runs[r];
+        if (run.x0 == run.x1) continue;
+        if (!plain || run.x1 - run.x0 <= kShortRow || !RowCopies(sprite, r)) {
             // One run from the first span to the last: the clear pixels between them blend
             // to the pixel that was there, and a call a span costs more than they do.
-            const int c0 = std::max(sprite.spans[first].x0, area.x0 - x);
-            int c1 = std::min(sprite.spans[end - 1].x1, area.x1 - x);
+            const int c0 = std::max(run.x0, area.x0 - x);
+            int c1 = std::min(run.x1, area.x1 - x);
             if (c0 >= c1) continue;
             // Whole blocks where the row goes on clear (past its last span, within the sprite
             // and the canvas), so the kernels need no short tail.
-            const int whole = c0 + (c1 - c0 + k.block - 1) / k.block * k.block;
-            if (c1 == sprite.spans[end - 1].x1 && whole <= std::min(sprite.w, dst.w - x))
-                c1 = whole;
+            const int whole = c0 + WholeBlocks(c1 - c0, k.block);
+            if (c1 == run.x1 && whole <= std::min(sprite.w, dst.w - x)) c1 = whole;
             if (plain)
                 k.blend(out + (x + c0), row + c0, c1 - c0);
             else
                 k.fade(out + (x + c0), row + c0, c1 - c0, fade);
             continue;
         }
-        for (uint32_t i = first; i < end; ++i) {
+        for (uint32_t i = sprite.row_spans[r]; i < sprite.row_spans[r + 1]; ++i) {
             const Span& s = sprite.spans[i];
             const int c0 = std::max(s.x0, area.x0 - x), c1 = std::min(s.x1, area.x1 - x);
             if (c0 >= c1) continue;

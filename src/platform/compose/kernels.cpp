@@ -251,14 +251,15 @@ __attribute__((target("avx512f,avx512bw"), flatten)) void Avx512Fade(uint32_t* d
 
 #endif
 
-// The row loops over a whole sprite, in one call: prints are small, and a call and the
-// loop's set-up for each of their rows cost about what blending the row does.
 // How many pixels of a run to blend: rounded up to whole blocks where that stays within w.
 inline int RunLength(const Run& run, int block, int w) {
     const int n = run.x1 - run.x0;
-    const int whole = (n + block - 1) / block * block;
+    const int whole = WholeBlocks(n, block);
     return run.x0 + whole <= w ? whole : n;
 }
+
+// The row loops over a whole sprite, in one call: prints are small, and a call and the
+// loop's set-up for each of their rows cost about what blending the row does.
 
 #define FROSTMERE_ROWS(NAME, BLOCK, BLEND, FADE, ...)                                             \
     __VA_ARGS__ void NAME##BlendRows(uint32_t* dst, int ds, const uint32_t* src, int w, int rows, \
@@ -274,26 +275,28 @@ inline int RunLength(const Run& run, int block, int w) {
                 FADE(dst + runs[r].x0, src + runs[r].x0, RunLength(runs[r], BLOCK, w), f);        \
     }
 
-FROSTMERE_ROWS(Plain, 1, BlendPlain, FadePlain)
+// Each build's step, the shortest run its loops take without padding.
+constexpr int kPlainBlock = 1, kSse2Block = 4, kAvx2Block = 8, kAvx512Block = 8;
+
+FROSTMERE_ROWS(Plain, kPlainBlock, BlendPlain, FadePlain)
 #if defined(__x86_64__)
-FROSTMERE_ROWS(Sse2, 4, Sse2Blend, Sse2Fade, __attribute__((flatten)))
-FROSTMERE_ROWS(Avx2, 8, Avx2Blend, Avx2Fade, __attribute__((target("avx2"), flatten)))
-FROSTMERE_ROWS(Avx512, 8, Avx512Blend, Avx512Fade,
+FROSTMERE_ROWS(Sse2, kSse2Block, Sse2Blend, Sse2Fade, __attribute__((flatten)))
+FROSTMERE_ROWS(Avx2, kAvx2Block, Avx2Blend, Avx2Fade, __attribute__((target("avx2"), flatten)))
+FROSTMERE_ROWS(Avx512, kAvx512Block, Avx512Blend, Avx512Fade,
                __attribute__((target("avx512f,avx512bw"), flatten)))
 #endif
 #undef FROSTMERE_ROWS
 
-const Kernels kPlain{
-    "plain",      1, BlendPlain, ScaledWith<TintPlain, FadePlain>, FadePlain, PlainBlendRows,
-    PlainFadeRows};
+const Kernels kPlain{"plain",   kPlainBlock,    BlendPlain,   ScaledWith<TintPlain, FadePlain>,
+                     FadePlain, PlainBlendRows, PlainFadeRows};
 #if defined(__x86_64__)
-const Kernels kSse2{"sse2",        4,           Sse2Blend, ScaledWith<Sse2Tint, Sse2Fade>, Sse2Fade,
-                    Sse2BlendRows, Sse2FadeRows};
-const Kernels kAvx2{"avx2",        8,           Avx2Blend, ScaledWith<Avx2Tint, Avx2Fade>, Avx2Fade,
-                    Avx2BlendRows, Avx2FadeRows};
+const Kernels kSse2{"sse2",   kSse2Block,    Sse2Blend,   ScaledWith<Sse2Tint, Sse2Fade>,
+                    Sse2Fade, Sse2BlendRows, Sse2FadeRows};
+const Kernels kAvx2{"avx2",   kAvx2Block,    Avx2Blend,   ScaledWith<Avx2Tint, Avx2Fade>,
+                    Avx2Fade, Avx2BlendRows, Avx2FadeRows};
 const Kernels kAvx512{
-    "avx512",      8, Avx512Blend, ScaledWith<Avx512Tint, Avx512Fade>, Avx512Fade, Avx512BlendRows,
-    Avx512FadeRows};
+    "avx512",   kAvx512Block,    Avx512Blend,   ScaledWith<Avx512Tint, Avx512Fade>,
+    Avx512Fade, Avx512BlendRows, Avx512FadeRows};
 #endif
 
 const Kernels* Find(const char* name) {

@@ -17,6 +17,11 @@ constexpr uint32_t Div255(uint32_t x) {
     return (x + (x >> 8)) >> 8;
 }
 
+// n rounded up to whole blocks.
+constexpr int WholeBlocks(int n, int block) {
+    return (n + block - 1) / block * block;
+}
+
 // A faded or dimmed draw's factors, worked out once a draw: m * o / 255^2 per channel, o / 255^2.
 struct Fade {
     float k[4];
