@@ -276,10 +276,10 @@ inline int RunLength(const Run& run, int block, int w) {
     }
 
 // Each build's step, the shortest run its loops take without padding.
-constexpr int kPlainBlock = 1, kSse2Block = 4, kAvx2Block = 8, kAvx512Block = 8;
-
+constexpr int kPlainBlock = 1;
 FROSTMERE_ROWS(Plain, kPlainBlock, BlendPlain, FadePlain)
 #if defined(__x86_64__)
+constexpr int kSse2Block = 4, kAvx2Block = 8, kAvx512Block = 8;
 FROSTMERE_ROWS(Sse2, kSse2Block, Sse2Blend, Sse2Fade, __attribute__((flatten)))
 FROSTMERE_ROWS(Avx2, kAvx2Block, Avx2Blend, Avx2Fade, __attribute__((target("avx2"), flatten)))
 FROSTMERE_ROWS(Avx512, kAvx512Block, Avx512Blend, Avx512Fade,
