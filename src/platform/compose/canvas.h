@@ -11,20 +11,6 @@
 
 namespace compose {
 
-struct Rect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1)
-    bool Empty() const { return x1 <= x0 || y1 <= y0; }
-    Rect Intersect(const Rect& o) const {
-        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-    }
-    Rect Union(const Rect& o) const {
-        if (Empty()) return o;
-        if (o.Empty()) return *this;
-        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
-    }
-    bool operator==(const Rect&) const = default;
-};
-
 // How a draw is coloured: each channel times m / 255 (brightness; alpha's m is 255), then
 // everything times opacity / 255; see_through blends by the picture's alpha, otherwise its
 // colour is copied.

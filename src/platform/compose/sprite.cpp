@@ -68,7 +68,9 @@ Sprite MakeSprite(const uint32_t* argb, int pitch, int x, int y, int w, int h) {
         CutRow(row, w, s.spans);
         const auto end = static_cast<uint32_t>(s.spans.size());
         s.runs.push_back(first == end ? Run{0, 0} : Run{s.spans[first].x0, s.spans[end - 1].x1});
-        s.short_rows = s.short_rows && s.runs.back().x1 - s.runs.back().x0 <= kShortRow;
+        const Run run = s.runs.back();
+        s.short_rows = s.short_rows && run.x1 - run.x0 <= kShortRow;
+        if (run.x0 < run.x1) s.ink = s.ink.Union({run.x0, r, run.x1, r + 1});
     }
     s.row_spans.push_back(static_cast<uint32_t>(s.spans.size()));
     if (alpha) {

@@ -3,11 +3,26 @@
 // copy (every pixel opaque) or blend; what lies between spans is see-through and skipped.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace compose {
+
+struct Rect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1)
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    Rect Intersect(const Rect& o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+    Rect Union(const Rect& o) const {
+        if (Empty()) return o;
+        if (o.Empty()) return *this;
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+    bool operator==(const Rect&) const = default;
+};
 
 struct Span {
     int x0, x1;  // [x0, x1) in the row
@@ -34,6 +49,7 @@ struct Sprite {
     // whole sprite, which blend each row in one run.
     std::vector<Run> runs;
     bool short_rows = true;  // no run longer than kShortRow
+    Rect ink;                // around every pixel that is not wholly clear
 
     bool HasAlpha() const { return !straight.empty(); }
     const uint32_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * w; }

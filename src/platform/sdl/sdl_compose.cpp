@@ -57,6 +57,7 @@ void SdlCompositor::AddSprite(int image, compose::Sprite sprite) {
     if (image < 0) return;
     BeforeSourceChange(image);
     if (Surface* back = Find(kBack)) back->shown_valid = false;  // it may show the old one
+    ++sprites_changed_;  // a cover of the old picture is no longer one of this
     if (sprites_.size() <= static_cast<size_t>(image)) sprites_.resize(image + 1);
     sprites_[image] = std::make_unique<compose::Sprite>(std::move(sprite));
 }
@@ -67,6 +68,10 @@ void SdlCompositor::AddTarget(int image, SDL_Texture* t, int w, int h) {
     s.canvas.Resize(w, h);
     ++s.version;  // made again after a reset: blank now
     s.texture = t;
+    s.cover = {};
+    s.since_cover.Reset(w, h);
+    s.since_mark.Reset(w, h);
+    TouchAll(s);
 }
 
 SdlCompositor::Surface* SdlCompositor::Find(int target) {
@@ -114,6 +119,7 @@ void SdlCompositor::Clear(int target) {
     }
     compose::Canvas& c = Canvas(target, s.canvas.Whole());
     std::fill(c.px.begin(), c.px.end(), 0xFF000000u);
+    Touch(s, c.Whole());
 }
 
 void SdlCompositor::DrawImage(int target, int image, int x, int y, const compose::Paint& paint) {
@@ -126,8 +132,40 @@ void SdlCompositor::DrawImage(int target, int image, int x, int y, const compose
         t.ops.push_back({image, x, y, w, h, paint, src ? src->version : 0u, nullptr});
         return;
     }
-    compose::Canvas& c = Canvas(target, {x, y, x + w, y + h});
-    DrawNow(c, image, x, y, paint, c.Whole());
+    const compose::Rect at{x, y, x + w, y + h};
+    compose::Canvas& c = Canvas(target, at);
+    const bool covers = !paint.see_through && at.Intersect(c.Whole()) == c.Whole();
+    const Cover cover{image, x, y, paint, src ? src->version : 0u, sprites_changed_};
+    if (covers && t.cover == cover && !t.since_cover.All()) {
+        // Laid again: only where it was drawn on since, the rest shows it still.
+        t.since_cover.ForEach(c.Whole(), [&](const compose::Rect& r) {
+            DrawNow(c, image, x, y, paint, r);
+            t.since_mark.Mark(r);
+        });
+    } else {
+        DrawNow(c, image, x, y, paint, c.Whole());
+        const compose::Sprite* sprite = paint.see_through && !src ? sprites_[image].get() : nullptr;
+        Touch(t, at, sprite, x, y);
+    }
+    if (covers) {
+        t.cover = cover;
+        t.since_cover.Reset(c.w, c.h);
+    }
+}
+
+void SdlCompositor::Touch(Surface& s, const compose::Rect& r, const compose::Sprite* sprite, int x,
+                          int y) {
+    for (compose::Tiles* tiles : {&s.since_cover, &s.since_mark}) {
+        if (sprite)
+            tiles->Mark(*sprite, x, y);
+        else
+            tiles->Mark(r);
+    }
+}
+
+void SdlCompositor::TouchAll(Surface& s) {
+    s.since_cover.MarkAll();
+    s.since_mark.MarkAll();
 }
 
 void SdlCompositor::DrawNow(compose::Canvas& c, int image, int x, int y,
@@ -146,6 +184,7 @@ void SdlCompositor::DrawSprite(int target, const compose::Sprite& sprite, int x,
     const compose::Rect at{x, y, x + sprite.w, y + sprite.h};
     compose::Canvas& c = Canvas(target, at);
     compose::Draw(c, sprite, x, y, paint, c.Whole());
+    Touch(*Find(target), at, paint.see_through ? &sprite : nullptr, x, y);
 }
 
 void SdlCompositor::DrawShared(int target, std::shared_ptr<const compose::Sprite> sprite,
@@ -165,6 +204,7 @@ void SdlCompositor::Fill(int target, const std::vector<SDL_Rect>& rects, uint32_
         const compose::Rect area{r.x, r.y, r.x + r.w, r.y + r.h};
         compose::Canvas& c = Canvas(target, area);
         compose::Fill(c, area, rgb, c.Whole());
+        Touch(*Find(target), area);
     }
 }
 
@@ -181,6 +221,7 @@ void SdlCompositor::AfterSdlDraw(int target) {
     if (Surface* s = Find(target)) {
         s->sdl_newer = true;
         ++s->version;
+        TouchAll(*s);
     }
 }
 
@@ -195,9 +236,7 @@ void SdlCompositor::Push(int target, Surface& s) {
     if (s.forward.Set()) {
         const Forward f = s.forward;
         s.forward = {};
-        Surface& src = *Find(f.image);
-        if (src.sdl_newer) ReadBack(f.image, src);
-        upload(src.canvas, f.rect, f.dx, f.dy);
+        UploadForward(s, f);
         // The rest of the dirty rectangle, in bands around it.
         const compose::Rect r = f.rect;
         upload(s.canvas, {d.x0, d.y0, d.x1, r.y0}, 0, 0);
@@ -207,6 +246,7 @@ void SdlCompositor::Push(int target, Surface& s) {
         s.stale = f;
     } else {
         upload(s.canvas, d, 0, 0);
+        if (!d.Intersect(s.held.rect).Empty()) s.held = {};
     }
     if (target == kBack)
         WithTarget(renderer_, nullptr, [&] {
@@ -233,4 +273,5 @@ void SdlCompositor::ReadBack(int target, Surface& s) {
     for (uint32_t& p : s.canvas.px) p |= 0xFF000000u;
     s.dirty = s.canvas.Whole();  // the streaming texture has not seen these
     s.stale = {};
+    TouchAll(s);
 }

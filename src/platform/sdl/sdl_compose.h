@@ -14,6 +14,7 @@
 
 #include "platform/compose/canvas.h"
 #include "platform/compose/sprite.h"
+#include "platform/compose/tiles.h"
 
 // On by default; tests switch it off (before KitInit) to see SDL's own drawing.
 void SetSdlCompositor(bool on);
@@ -71,6 +72,13 @@ private:
         unsigned version = 0;
         bool Set() const { return image >= 0; }
     };
+    // An opaque draw that covered a whole off-screen canvas (the play field's ground).
+    struct Cover {
+        int image = -1, x = 0, y = 0;
+        compose::Paint paint;
+        unsigned source_version = 0, sprites = 0;
+        bool operator==(const Cover&) const = default;
+    };
     struct Surface {
         compose::Canvas canvas;
         SDL_Texture* texture = nullptr;  // SDL's side: the streaming texture, or the target
@@ -87,6 +95,14 @@ private:
         // to SDL straight from its own canvas (forward, for the upload that follows), and the
         // back canvas lacks those pixels until a draw needs them (stale).
         Forward forward, stale;
+        // And what its streaming texture holds from the last such upload.
+        Forward held;
+        // An off-screen canvas: its last cover and the tiles drawn on since, so that the same
+        // cover next frame lays only those again; and the tiles changed since version mark,
+        // so that the back buffer's texture is given only those when it holds that version.
+        Cover cover;
+        compose::Tiles since_cover, since_mark;
+        unsigned mark = 0;
     };
     Surface* Find(int target);
     // The canvas up to date for a composed draw.
@@ -103,6 +119,13 @@ private:
     void Unstale(Surface& s);
     // The back buffer's queue must not outlive a change of what it reads.
     void BeforeSourceChange(int image);
+    // Off-screen canvas s drawn on in r (sprite: only its runs), or wholly, or by SDL.
+    static void Touch(Surface& s, const compose::Rect& r, const compose::Sprite* sprite = nullptr,
+                      int x = 0, int y = 0);
+    static void TouchAll(Surface& s);
+    // The forwarded canvas given to SDL: only its changed tiles when SDL holds the version
+    // they changed from.
+    void UploadForward(Surface& s, const Forward& f);
     void DrawNow(compose::Canvas& c, int image, int x, int y, const compose::Paint& paint,
                  const compose::Rect& clip);
     // Where op puts the picture.
@@ -113,4 +136,5 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::map<int, Surface> surfaces_;
     std::vector<std::unique_ptr<compose::Sprite>> sprites_;  // by image handle; may be null
+    unsigned sprites_changed_ = 0;                           // sprites added or replaced
 };

@@ -112,3 +112,24 @@ void SdlCompositor::BeforeSourceChange(int image) {
         }))
         Resolve();
 }
+
+void SdlCompositor::UploadForward(Surface& s, const Forward& f) {
+    Surface& src = *Find(f.image);
+    if (src.sdl_newer) ReadBack(f.image, src);
+    const compose::Rect from{f.rect.x0 - f.dx, f.rect.y0 - f.dy, f.rect.x1 - f.dx,
+                             f.rect.y1 - f.dy};
+    auto upload = [&](const compose::Rect& r) {
+        const SDL_Rect rect{r.x0 + f.dx, r.y0 + f.dy, r.x1 - r.x0, r.y1 - r.y0};
+        SDL_UpdateTexture(s.texture, &rect, src.canvas.Row(r.y0) + r.x0, src.canvas.w * 4);
+    };
+    const Forward& h = s.held;
+    if (h.image == f.image && h.rect == f.rect && h.dx == f.dx && h.dy == f.dy &&
+        h.version == src.mark)
+        src.since_mark.ForEach(from, upload);  // SDL holds the rest already
+    else
+        upload(from);
+    src.since_mark.Reset(src.canvas.w, src.canvas.h);
+    src.mark = src.version;
+    s.held = f;
+    s.held.version = src.version;
+}
