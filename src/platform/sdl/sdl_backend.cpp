@@ -215,7 +215,9 @@ public:
     void OpenUrl(const std::string& url) override { SDL_OpenURL(url.c_str()); }
 
     void HoldFrame() override { held_.Capture(video_.Renderer()); }
-    void DrawHeldFrame() override { held_.Draw(video_.Renderer()); }
+    void DrawHeldFrame() override {
+        video_.DrawOnScreenBySdl([&](SDL_Renderer* r) { held_.Draw(r); });
+    }
     void PauseSound(bool paused) override { audio_.Pause(paused); }
     bool TakeFocusLost() override { return window_mode_.TakeFocusLost(); }
     bool Fullscreen() override { return window_mode_.Fullscreen(); }

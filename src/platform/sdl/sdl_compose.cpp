@@ -221,6 +221,7 @@ void SdlCompositor::AfterSdlDraw(int target) {
     if (Surface* s = Find(target)) {
         s->sdl_newer = true;
         ++s->version;
+        if (target == kBack) s->screen_kept = false;
         TouchAll(*s);
     }
 }
@@ -231,6 +232,7 @@ void SdlCompositor::Push(int target, Surface& s) {
         if (r.Empty()) return;
         const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
         SDL_UpdateTexture(s.texture, &rect, c.Row(r.y0 - dy) + (r.x0 - dx), c.w * 4);
+        s.unshown = s.unshown.Union(r);
     };
     const compose::Rect d = s.dirty;
     if (s.forward.Set()) {
@@ -248,12 +250,7 @@ void SdlCompositor::Push(int target, Surface& s) {
         upload(s.canvas, d, 0, 0);
         if (!d.Intersect(s.held.rect).Empty()) s.held = {};
     }
-    if (target == kBack)
-        WithTarget(renderer_, nullptr, [&] {
-            SDL_SetTextureColorMod(s.texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(s.texture, 255);
-            SDL_RenderCopy(renderer_, s.texture, nullptr, nullptr);
-        });
+    if (target == kBack) WithTarget(renderer_, nullptr, [&] { Show(s); });
     s.dirty = {};
     s.canvas_newer = false;
 }

@@ -79,6 +79,16 @@ private:
         unsigned source_version = 0, sprites = 0;
         bool operator==(const Cover&) const = default;
     };
+    // Where the back buffer's pixels land in the window.
+    struct Screen {
+        int w = 0, h = 0;
+        SDL_Rect view{};
+        float sx = 1, sy = 1;
+        bool operator==(const Screen& o) const {
+            return w == o.w && h == o.h && SDL_RectEquals(&view, &o.view) && sx == o.sx &&
+                   sy == o.sy;
+        }
+    };
     struct Surface {
         compose::Canvas canvas;
         SDL_Texture* texture = nullptr;  // SDL's side: the streaming texture, or the target
@@ -97,6 +107,12 @@ private:
         Forward forward, stale;
         // And what its streaming texture holds from the last such upload.
         Forward held;
+        // The software renderer's back buffer is the window's surface, which SDL keeps from
+        // frame to frame: while SDL drew nothing on it and the window stayed as it was, it
+        // holds the streaming texture but for what was uploaded since (unshown).
+        bool screen_kept = false;
+        Screen screen;
+        compose::Rect unshown;
         // An off-screen canvas: its last cover and the tiles drawn on since, so that the same
         // cover next frame lays only those again; and the tiles changed since version mark,
         // so that the back buffer's texture is given only those when it holds that version.
@@ -109,6 +125,8 @@ private:
     compose::Canvas& Canvas(int target, const compose::Rect& touched);
     void Push(int target, Surface& s);
     void ReadBack(int target, Surface& s);
+    // The back buffer's streaming texture copied to SDL's back buffer, as little as it may.
+    void Show(Surface& s);
     // The back buffer's queued draws done (or found done already); may_forward: an upload
     // follows at once, which may take the damage straight from the canvas that covers it.
     void Resolve(bool may_forward = false);

@@ -121,6 +121,7 @@ void SdlCompositor::UploadForward(Surface& s, const Forward& f) {
     auto upload = [&](const compose::Rect& r) {
         const SDL_Rect rect{r.x0 + f.dx, r.y0 + f.dy, r.x1 - r.x0, r.y1 - r.y0};
         SDL_UpdateTexture(s.texture, &rect, src.canvas.Row(r.y0) + r.x0, src.canvas.w * 4);
+        s.unshown = s.unshown.Union({rect.x, rect.y, rect.x + rect.w, rect.y + rect.h});
     };
     const Forward& h = s.held;
     if (h.image == f.image && h.rect == f.rect && h.dx == f.dx && h.dy == f.dy &&
@@ -132,4 +133,24 @@ void SdlCompositor::UploadForward(Surface& s, const Forward& f) {
     src.mark = src.version;
     s.held = f;
     s.held.version = src.version;
+}
+
+void SdlCompositor::Show(Surface& s) {
+    Screen now;
+    SDL_GetRendererOutputSize(renderer_, &now.w, &now.h);
+    SDL_RenderGetViewport(renderer_, &now.view);
+    SDL_RenderGetScale(renderer_, &now.sx, &now.sy);
+    // Scaled, SDL's copy of a part could land a pixel off from the whole's: always the whole.
+    const bool unscaled = now.sx == 1.0f && now.sy == 1.0f;
+    const bool kept = s.screen_kept && unscaled && now == s.screen;
+    if (!kept || !s.unshown.Empty()) {
+        SDL_SetTextureColorMod(s.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(s.texture, 255);
+        const compose::Rect& u = s.unshown;
+        const SDL_Rect part{u.x0, u.y0, u.x1 - u.x0, u.y1 - u.y0};
+        SDL_RenderCopy(renderer_, s.texture, kept ? &part : nullptr, kept ? &part : nullptr);
+    }
+    s.unshown = {};
+    s.screen = now;
+    s.screen_kept = unscaled;
 }

@@ -30,6 +30,14 @@ public:
     int PicturesDecoding() const { return pending_; }
     SDL_Window* Window() const { return window_; }
     SDL_Renderer* Renderer() const { return renderer_; }
+    // fn draws onto the back buffer with SDL's own calls (a held frame), which the compositor
+    // must know of.
+    template <typename Fn>
+    void DrawOnScreenBySdl(Fn fn) {
+        if (!renderer_) return;
+        const SdlDrawing sdl(compose_, kBackBuffer);
+        fn(renderer_);
+    }
     // The renderer in use and why it was chosen.
     const std::string& RendererDescription() const { return renderer_name_; }
 

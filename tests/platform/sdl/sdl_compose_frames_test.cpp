@@ -46,6 +46,8 @@ struct Frame {
     int field_opacity = 255;       // the field's draw onto the screen
     bool extra = false;            // one more draw onto the screen
     bool triangle = false;         // a shape SDL draws over the composed screen
+    int triangle_dx = 0;           // moved right by this
+    bool triangle_last = false;    // drawn after the text: nothing composed follows it
     const char* score = "01234";   // text over the frame, beside what changes every frame
     bool small = true;             // the small target drawn again
     // After the frame is shown, one more picture drawn over the field without a clear, with
@@ -103,8 +105,13 @@ std::vector<uint32_t> Draw(const Handles& h, const Frame& f) {
     DrawImage(0, 0, h.frame, true);
     DrawImage(600, 400, h.small, false);
     if (f.extra) DrawImage(700, 20, h.blob, true);
-    if (f.triangle) DrawTriangle(100, 100, 200, 120, 150, 250, MakeColor(255, 0, 0), true);
+    const auto triangle = [&] {
+        const int dx = f.triangle_dx;
+        DrawTriangle(100 + dx, 100, 200 + dx, 120, 150 + dx, 250, MakeColor(255, 0, 0), true);
+    };
+    if (f.triangle && !f.triangle_last) triangle();
     DrawTextFormatted(680, 520, MakeColor(231, 202, 75), h.font, "%s", f.score);
+    if (f.triangle && f.triangle_last) triangle();
     if (f.then == Frame::Then::nothing) {
         std::vector<uint32_t> px = ReadScreen();
         PresentFrame();
@@ -187,6 +194,17 @@ TEST_F(ComposeFrames, EachFrameAsIfDrawnAlone) {
         {"a shape by SDL after it",
          {.blob_x = 190, .mark_x = 30, .triangle = true, .small = false}},
         {"and the text over it again", {.blob_x = 220, .mark_x = 30, .score = "1", .small = false}},
+        // SDL's back buffer keeps its pixels between frames; a shape SDL drew goes with the
+        // next frame although nothing composed changed there.
+        {"a shape by SDL beside the field",
+         {.blob_x = 230,
+          .mark_x = 30,
+          .triangle = true,
+          .triangle_dx = 500,
+          .triangle_last = true,
+          .score = "1",
+          .small = false}},
+        {"and gone again", {.blob_x = 240, .mark_x = 30, .score = "1", .small = false}},
     };
     std::vector<std::vector<uint32_t>> running;
     for (const Step& s : steps) running.push_back(Draw(h_, s.frame));
@@ -200,6 +218,24 @@ TEST_F(ComposeFrames, EachFrameAsIfDrawnAlone) {
     }
     // The frames are no blank: the field and the frame landed.
     EXPECT_NE(running[0][80 * 800 + 40], running[0][5 * 800 + 5]);
+}
+
+TEST_F(ComposeFrames, AWindowResizedGetsAWholeFrame) {
+    // A new size gives SDL a new back buffer, black: what it kept from the frame before is gone.
+    KitEnd();
+    SetWindowResizable(true, true);
+    ASSERT_EQ(KitInit(), 0);
+    h_ = Load();
+    Draw(h_, {});
+    SDL_SetWindowSize(static_cast<SDL_Window*>(KitWindowHandle()), 1000, 600);
+    SDL_PumpEvents();
+    const Frame next{.blob_x = 40};
+    const std::vector<uint32_t> resized = Draw(h_, next);
+    const std::vector<uint32_t> alone = Fresh(next);
+    SetWindowResizable(false, false);
+    size_t differ = 0;
+    for (size_t p = 0; p < alone.size(); ++p) differ += alone[p] != resized[p];
+    EXPECT_EQ(differ, 0u);
 }
 
 }  // namespace
