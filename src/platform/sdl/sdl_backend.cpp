@@ -136,6 +136,7 @@ public:
     void PresentFrame() override {
         if constexpr (!web::kPage) pacer_.Wait();
         video_.Present();
+        pacer_.Shown();
         audio_.FramePresented();
         stats_.Presented();
         text_.EndFrame();

@@ -27,14 +27,18 @@ void FramePacer::Reset() {
     frames_ = 0;
 }
 
-void FramePacer::Wait() {
-    if (!enabled_) return;
-    // The deadlines count from the first frame shown, not from the start of loading: frames
-    // made up for the load would only come in a burst.
+void FramePacer::Shown() {
+    // The deadlines count from the end of the first present, not from the start of loading nor
+    // from before that present (which maps the window and may take a while): frames made up
+    // for either would only come in a burst, ahead of a game that is still setting up.
     if (base_ns_ == 0) {
         base_ns_ = NowNs();
         frames_ = 0;
     }
+}
+
+void FramePacer::Wait() {
+    if (!enabled_ || base_ns_ == 0) return;
     ++frames_;
     // From the frame count, not by adding a rounded period: no drift over a long run.
     const int64_t deadline = base_ns_ + FrameNs(frames_);

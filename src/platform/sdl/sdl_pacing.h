@@ -12,8 +12,11 @@ public:
     void Reset();
     void SetEnabled(bool on) { enabled_ = on; }
     bool Enabled() const { return enabled_; }
-    // Returns once the current frame's deadline has come: one sleep to that absolute time.
+    // Returns once the current frame's deadline has come: one sleep to that absolute time. The
+    // first frame goes out at once.
     void Wait();
+    // A frame was presented: the first one starts the deadlines.
+    void Shown();
 
 private:
     bool enabled_ = true;

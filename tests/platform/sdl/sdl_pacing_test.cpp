@@ -16,15 +16,28 @@ double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-TEST(FramePacer, LoadingBeforeTheFirstFrameIsNotMadeUpAfterIt) {
-    FramePacer pacer;
-    pacer.Reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));  // loading, nothing shown yet
-    pacer.Wait();                                                // the first frame is out
-    const Clock::time_point first = Clock::now();
-    for (int i = 0; i < 3; ++i) pacer.Wait();
-    // Three whole frames (50 ms), not a burst making up the load.
-    EXPECT_GE(MsSince(first), 45.0);
+TEST(FramePacer, NeitherLoadingNorTheFirstPresentIsMadeUpAfterIt) {
+    struct Case {
+        const char* what;
+        int loading_ms, first_present_ms;
+    };
+    const Case cases[] = {{"loading, nothing shown yet", 80, 0},
+                          {"a first present that maps the window", 0, 40}};
+    for (const Case& c : cases) {
+        FramePacer pacer;
+        pacer.Reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.loading_ms));
+        pacer.Wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.first_present_ms));
+        pacer.Shown();  // the first frame is out
+        const Clock::time_point first = Clock::now();
+        for (int i = 0; i < 3; ++i) {
+            pacer.Wait();
+            pacer.Shown();
+        }
+        // Three whole frames (50 ms), not a burst making up the wait.
+        EXPECT_GE(MsSince(first), 45.0) << c.what;
+    }
 }
 
 }  // namespace
