@@ -105,13 +105,17 @@ int main(int argc, char** argv) {
     const auto& us = reporter.us;
     const std::pair<const char*, const char*> frames[] = {{"GameFrame/crowded:0", "game in play"},
                                                           {"GameFrame/crowded:1", "crowded view"}};
-    for (const auto& [name, label] : frames)
-        if (us.count("BareFrame") && us.count(name))
-            std::printf(
-                "software renderer, %s: %.0f us against a bare frame's %.0f us: x%.2f, %.1f %% "
-                "of a 60 Hz frame\n",
-                label, us.at(name), us.at("BareFrame"), us.at(name) / us.at("BareFrame"),
-                100.0 * us.at(name) / kFrameBudgetUs);
+    for (const auto& [name, label] : frames) {
+        if (!us.count("BareFrame") || !us.count(name)) continue;
+        const double frame = us.at(name), bare = us.at("BareFrame");
+        std::printf("software renderer, %s: %.0f us, %.1f %% of a 60 Hz frame", label, frame,
+                    100.0 * frame / kFrameBudgetUs);
+        // The compositor's bare frame redraws nothing: a ratio to it says nothing.
+        if (bare >= 1.0)
+            std::printf("; a bare frame's %.0f us: x%.2f\n", bare, frame / bare);
+        else
+            std::printf("; a bare frame redraws nothing here (%.1f us)\n", bare);
+    }
     KitEnd();
     return staged ? 0 : 1;
 }

@@ -69,12 +69,13 @@ echo "| UpdateGame, 560 animals | $u560 us (x$(ratio "$u560" "$u56")) | grows wi
 echo "| UpdateGame, worlds x1 / x10 / x100 (area, features, soil, animals) | $w1 / $w10 / $w100 us (x$(ratio "$w10" "$w1") / x$(ratio "$w100" "$w1")) | linear in the animals: x10 under 60 us, x100 under 1 ms |"
 echo "| DrawGame, headless kit: in play / crowded view | $dplay / $dcrowd us | - |"
 echo "| Bare frame, compositor / SDL's drawing | $bare / $sbare us | - |"
-# Two bare frames: the compositor's only copies an unchanged screen to SDL; SDL's clears it and
-# draws the picture again, as every frame did before the compositor.
-echo "| Game frame in play, compositor | $fplay us: x$(ratio "$fplay" "$bare") the compositor's bare frame, x$(ratio "$fplay" "$sbare") SDL's, $(percent "$fplay") % of 16.7 ms | under x3 and 2.5 % |"
+# Two bare frames: the compositor's has nothing to do (SDL's back buffer keeps the unchanged
+# screen); SDL's clears it and draws the picture again, as every frame did before the
+# compositor. The ratios are to SDL's.
+echo "| Game frame in play, compositor | $fplay us: x$(ratio "$fplay" "$sbare") SDL's bare frame, $(percent "$fplay") % of 16.7 ms | under x3 and 2.5 % |"
 echo "| Game frame in play, SDL's drawing | $splay us: x$(ratio "$splay" "$sbare") bare, $(percent "$splay") % | - |"
 echo "| Game frame in play without footprints, compositor | $fbare us | - |"
-echo "| Crowded game frame, compositor | $fcrowd us: x$(ratio "$fcrowd" "$bare") bare, $(percent "$fcrowd") % of 16.7 ms | under 15 % (2.5 ms) |"
+echo "| Crowded game frame, compositor | $fcrowd us: x$(ratio "$fcrowd" "$sbare") SDL's bare frame, $(percent "$fcrowd") % of 16.7 ms | under 15 % (2.5 ms) |"
 echo "| Crowded game frame by build of the row loops: plain / SSE2 / AVX2 / AVX-512 | $builds us | - |"
 echo "| Crowded game frame, SDL's drawing | $scrowd us: $(percent "$scrowd") % | - |"
 echo "| Recorded game in the Xvfb window, default renderer | $(window default) | 60.00 fps, none later than 33 ms |"
