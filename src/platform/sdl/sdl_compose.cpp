@@ -248,7 +248,7 @@ void SdlCompositor::Push(int target, Surface& s) {
         s.stale = f;
     } else {
         upload(s.canvas, d, 0, 0);
-        if (!d.Intersect(s.held.rect).Empty()) s.held = {};
+        if (!d.Intersect(s.given.rect).Empty()) s.given = {};
     }
     if (target == kBack) WithTarget(renderer_, nullptr, [&] { Show(s); });
     s.dirty = {};

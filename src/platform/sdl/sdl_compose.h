@@ -106,7 +106,7 @@ private:
         // back canvas lacks those pixels until a draw needs them (stale).
         Forward forward, stale;
         // And what its streaming texture holds from the last such upload.
-        Forward held;
+        Forward given;
         // The software renderer's back buffer is the window's surface, which SDL keeps from
         // frame to frame: while SDL drew nothing on it and the window stayed as it was, it
         // holds the streaming texture but for what was uploaded since (unshown).
@@ -137,7 +137,7 @@ private:
     void Unstale(Surface& s);
     // The back buffer's queue must not outlive a change of what it reads.
     void BeforeSourceChange(int image);
-    // Off-screen canvas s drawn on in r (sprite: only its runs), or wholly, or by SDL.
+    // Off-screen canvas s drawn on in r (a see-through sprite: only around its ink), or wholly.
     static void Touch(Surface& s, const compose::Rect& r, const compose::Sprite* sprite = nullptr,
                       int x = 0, int y = 0);
     static void TouchAll(Surface& s);

@@ -123,7 +123,7 @@ void SdlCompositor::UploadForward(Surface& s, const Forward& f) {
         SDL_UpdateTexture(s.texture, &rect, src.canvas.Row(r.y0) + r.x0, src.canvas.w * 4);
         s.unshown = s.unshown.Union({rect.x, rect.y, rect.x + rect.w, rect.y + rect.h});
     };
-    const Forward& h = s.held;
+    const Forward& h = s.given;
     if (h.image == f.image && h.rect == f.rect && h.dx == f.dx && h.dy == f.dy &&
         h.version == src.mark)
         src.since_mark.ForEach(from, upload);  // SDL holds the rest already
@@ -131,8 +131,8 @@ void SdlCompositor::UploadForward(Surface& s, const Forward& f) {
         upload(from);
     src.since_mark.Reset(src.canvas.w, src.canvas.h);
     src.mark = src.version;
-    s.held = f;
-    s.held.version = src.version;
+    s.given = f;
+    s.given.version = src.version;
 }
 
 void SdlCompositor::Show(Surface& s) {
