@@ -22,7 +22,7 @@ public:
     void MarkAll() { all_ = true; }
     bool All() const { return all_; }
     void Mark(const Rect& r) {
-        if (all_ || r.y1 <= 0 || r.y0 >= h_) return;
+        if (all_ || r.Empty() || r.y1 <= 0 || r.y0 >= h_) return;
         const uint64_t columns = Columns(r.x0, r.x1);
         if (!columns) return;
         const int b1 = (std::min(r.y1, h_) - 1) / kBand;
