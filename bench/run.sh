@@ -17,6 +17,15 @@ echo "== bench_frame (software renderer, the kit's compositor)"
 "$build/bench/bench_frame" --benchmark_color=false | tee "$work/frame.txt"
 echo "== bench_frame (software renderer, SDL's own drawing)"
 FROSTMERE_COMPOSITOR=0 "$build/bench/bench_frame" --benchmark_color=false | tee "$work/frame_sdl.txt"
+# The in-play frame and SDL's bare frame, its reference, in turns: the two runs above are minutes
+# apart, and these machines' speed moves by a third in that time.
+echo "== the in-play frame and SDL's bare frame in turns"
+for _ in 1 2 3 4 5; do
+  "$build/bench/bench_frame" --benchmark_filter='^GameFrame/crowded:0$' \
+    --benchmark_min_time=0.3 --benchmark_color=false 2>/dev/null | grep '^GameFrame' | tee -a "$work/turns_play.txt"
+  FROSTMERE_COMPOSITOR=0 "$build/bench/bench_frame" --benchmark_filter='^BareFrame$' \
+    --benchmark_min_time=0.3 --benchmark_color=false 2>/dev/null | grep '^BareFrame' | tee -a "$work/turns_bare.txt"
+done
 echo "== start-up"
 bash "$here/startup.sh" "$build" | tee "$work/startup.txt"
 recording=${FROSTMERE_BENCH_RECORDING:-$here/../tests/replays/walk_contacts.rec}
@@ -30,6 +39,11 @@ cpu_us() {
   awk -v n="$1" '$1 == n {v = $4; u = $5} END {
     if (u == "ns") v /= 1000; else if (u == "ms") v *= 1000; else if (u == "s") v *= 1e6
     printf "%.1f", v }' "$2"
+}
+# The median CPU time in us of the lines of a file of Google Benchmark rows.
+median_us() {
+  awk '{v = $4; if ($5 == "ns") v /= 1000; else if ($5 == "ms") v *= 1000; print v}' "$1" |
+    sort -n | awk '{a[NR] = $1} END {printf "%.1f", a[int((NR + 1) / 2)]}'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.1f", a / b}'; }
 percent() { awk -v a="$1" 'BEGIN {printf "%.1f", 100 * a / (1e6 / 60)}'; }
@@ -58,6 +72,8 @@ start_x=$(sed -n 's/^start-up, SDL (Xvfb.*: \(.*\) ms/\1/p' "$work/startup.txt")
 splay=$(cpu_us GameFrame/crowded:0 "$work/frame_sdl.txt")
 scrowd=$(cpu_us GameFrame/crowded:1 "$work/frame_sdl.txt")
 sbare=$(cpu_us BareFrame "$work/frame_sdl.txt")
+tplay=$(median_us "$work/turns_play.txt")
+tbare=$(median_us "$work/turns_bare.txt")
 window() { sed -n "s/^recorded game, Xvfb, $1: *//p" "$work/window.txt" | sed 's/; renderer [^;]*//'; }
 peak=$(sed -n 's/.*peak memory \([0-9.]*\) MB.*/\1/p' "$work/memory.txt")
 
@@ -72,7 +88,7 @@ echo "| Bare frame, compositor / SDL's drawing | $bare / $sbare us | - |"
 # Two bare frames: the compositor's has nothing to do (SDL's back buffer keeps the unchanged
 # screen); SDL's clears it and draws the picture again, as every frame did before the
 # compositor. The ratios are to SDL's.
-echo "| Game frame in play, compositor | $fplay us: x$(ratio "$fplay" "$sbare") SDL's bare frame, $(percent "$fplay") % of 16.7 ms | under x3 and 2.5 % |"
+echo "| Game frame in play, compositor | $fplay us: x$(ratio "$fplay" "$sbare") SDL's bare frame, $(percent "$fplay") % of 16.7 ms; in turns with SDL's bare frame (medians of five): $tplay against $tbare us, x$(ratio "$tplay" "$tbare") | under x3 and 2.5 % |"
 echo "| Game frame in play, SDL's drawing | $splay us: x$(ratio "$splay" "$sbare") bare, $(percent "$splay") % | - |"
 echo "| Game frame in play without footprints, compositor | $fbare us | - |"
 echo "| Crowded game frame, compositor | $fcrowd us: x$(ratio "$fcrowd" "$sbare") SDL's bare frame, $(percent "$fcrowd") % of 16.7 ms | under 15 % (2.5 ms) |"
