@@ -94,7 +94,8 @@ bool SdlCompositor::HasAlpha(int image) const {
            sprites_[image]->HasAlpha();
 }
 
-compose::Canvas& SdlCompositor::Canvas(int target, const compose::Rect& touched) {
+compose::Canvas& SdlCompositor::Canvas(int target, const compose::Rect& touched,
+                                       const compose::Sprite* ink) {
     if (target == kBack)
         Resolve();
     else
@@ -106,6 +107,12 @@ compose::Canvas& SdlCompositor::Canvas(int target, const compose::Rect& touched)
     if (s.stale.Set() && !s.stale.rect.Intersect(touched).Empty()) Unstale(s);
     s.canvas_newer = true;
     s.dirty = s.dirty.Union(touched.Intersect(s.canvas.Whole()));
+    for (compose::Tiles* tiles : {&s.since_cover, &s.since_mark}) {
+        if (ink)
+            tiles->Mark(*ink, touched.x0, touched.y0);
+        else
+            tiles->Mark(touched);
+    }
     return s.canvas;
 }
 
@@ -119,7 +126,6 @@ void SdlCompositor::Clear(int target) {
     }
     compose::Canvas& c = Canvas(target, s.canvas.Whole());
     std::fill(c.px.begin(), c.px.end(), 0xFF000000u);
-    Touch(s, c.Whole());
 }
 
 void SdlCompositor::DrawImage(int target, int image, int x, int y, const compose::Paint& paint) {
@@ -133,33 +139,25 @@ void SdlCompositor::DrawImage(int target, int image, int x, int y, const compose
         return;
     }
     const compose::Rect at{x, y, x + w, y + h};
-    compose::Canvas& c = Canvas(target, at);
-    const bool covers = !paint.see_through && at.Intersect(c.Whole()) == c.Whole();
+    const bool covers = !paint.see_through && at.Intersect(t.canvas.Whole()) == t.canvas.Whole();
     const Cover cover{image, x, y, paint, src ? src->version : 0u, sprites_changed_};
-    if (covers && t.cover == cover && !t.since_cover.All()) {
-        // Laid again: only where it was drawn on since, the rest shows it still.
+    // Laid again (SDL drew nothing on it since): only where it was drawn on since, the rest
+    // shows it still.
+    const bool again = covers && t.cover == cover && !t.sdl_newer && !t.since_cover.All();
+    const compose::Sprite* ink = paint.see_through && !src ? sprites_[image].get() : nullptr;
+    compose::Canvas& c = Canvas(target, again ? compose::Rect{} : at, ink);
+    if (again) {
+        t.dirty = c.Whole();
         t.since_cover.ForEach(c.Whole(), [&](const compose::Rect& r) {
             DrawNow(c, image, x, y, paint, r);
             t.since_mark.Mark(r);
         });
     } else {
         DrawNow(c, image, x, y, paint, c.Whole());
-        const compose::Sprite* sprite = paint.see_through && !src ? sprites_[image].get() : nullptr;
-        Touch(t, at, sprite, x, y);
     }
     if (covers) {
         t.cover = cover;
         t.since_cover.Reset(c.w, c.h);
-    }
-}
-
-void SdlCompositor::Touch(Surface& s, const compose::Rect& r, const compose::Sprite* sprite, int x,
-                          int y) {
-    for (compose::Tiles* tiles : {&s.since_cover, &s.since_mark}) {
-        if (sprite)
-            tiles->Mark(*sprite, x, y);
-        else
-            tiles->Mark(r);
     }
 }
 
@@ -182,9 +180,8 @@ void SdlCompositor::DrawNow(compose::Canvas& c, int image, int x, int y,
 void SdlCompositor::DrawSprite(int target, const compose::Sprite& sprite, int x, int y,
                                const compose::Paint& paint) {
     const compose::Rect at{x, y, x + sprite.w, y + sprite.h};
-    compose::Canvas& c = Canvas(target, at);
+    compose::Canvas& c = Canvas(target, at, paint.see_through ? &sprite : nullptr);
     compose::Draw(c, sprite, x, y, paint, c.Whole());
-    Touch(*Find(target), at, paint.see_through ? &sprite : nullptr, x, y);
 }
 
 void SdlCompositor::DrawShared(int target, std::shared_ptr<const compose::Sprite> sprite,
@@ -204,7 +201,6 @@ void SdlCompositor::Fill(int target, const std::vector<SDL_Rect>& rects, uint32_
         const compose::Rect area{r.x, r.y, r.x + r.w, r.y + r.h};
         compose::Canvas& c = Canvas(target, area);
         compose::Fill(c, area, rgb, c.Whole());
-        Touch(*Find(target), area);
     }
 }
 

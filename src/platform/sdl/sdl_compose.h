@@ -121,8 +121,10 @@ private:
         unsigned mark = 0;
     };
     Surface* Find(int target);
-    // The canvas up to date for a composed draw.
-    compose::Canvas& Canvas(int target, const compose::Rect& touched);
+    // The canvas up to date for a draw that changes it in touched (a see-through sprite drawn
+    // at its corner: only around its ink), which is marked changed.
+    compose::Canvas& Canvas(int target, const compose::Rect& touched,
+                            const compose::Sprite* ink = nullptr);
     void Push(int target, Surface& s);
     void ReadBack(int target, Surface& s);
     // The back buffer's streaming texture copied to SDL's back buffer, as little as it may.
@@ -137,9 +139,7 @@ private:
     void Unstale(Surface& s);
     // The back buffer's queue must not outlive a change of what it reads.
     void BeforeSourceChange(int image);
-    // Off-screen canvas s drawn on in r (a see-through sprite: only around its ink), or wholly.
-    static void Touch(Surface& s, const compose::Rect& r, const compose::Sprite* sprite = nullptr,
-                      int x = 0, int y = 0);
+    // Everything in s counts as changed (SDL drew on it, or it was read back).
     static void TouchAll(Surface& s);
     // The forwarded canvas given to SDL: only its changed tiles when SDL holds the version
     // they changed from.
