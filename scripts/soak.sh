@@ -11,4 +11,6 @@ build=${FROSTMERE_BUILD_DIR:-build-asan}
 bash scripts/install-deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROSTMERE_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target frostmere
-bash tests/soak/soak_check.sh "$build/frostmere" "$games"
+# In a home of its own: the bot's games never touch the player's files.
+bash tests/support/own_home.sh bash "$PWD/tests/soak/soak_check.sh" "$(realpath "$build/frostmere")" \
+  "$games"
