@@ -6,7 +6,7 @@
 #   install-deps.sh [play|test]
 set -euo pipefail
 
-# Every package, with what it is for, is listed in the README.
+# Every package, with what it is for, is listed in docs/building.md.
 play=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
