@@ -4,6 +4,7 @@
 #include <clocale>
 #include <locale>
 #include <stdexcept>
+#include <utility>
 
 #include "app/accessibility.h"
 #include "app/assets.h"
@@ -22,6 +23,9 @@ Scene g_scene = Scene::title;
 int32_t g_high_score = 0;
 
 namespace {
+
+bool g_begin_with_game = false;
+std::string g_first_daily_date;
 
 // KitEnd exactly once on every way out of the entry.
 struct ShutdownGuard {
@@ -84,6 +88,11 @@ void DispatchScene() {
     }
 }
 
+void BeginWithGame(const std::string& daily_date) {
+    g_begin_with_game = true;
+    g_first_daily_date = daily_date;
+}
+
 int RunEntry() {
     ShutdownGuard guard;
     try {
@@ -102,7 +111,10 @@ int RunEntry() {
         SetDrawTarget(kBackBuffer);
         KeyInputData::Instance().Refresh();
         LoadAssets();
-        EnterTitle();
+        if (std::exchange(g_begin_with_game, false))
+            StartGame(g_first_daily_date);
+        else
+            EnterTitle();
 
         for (;;) {
             if (PumpMessages() != 0) break;

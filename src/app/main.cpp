@@ -136,9 +136,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "frostmere: %s\n", error.c_str());
             return kExitBadRecording;
         }
+        // The day of a daily hunt is found from its value as the game starts.
+        if (tape.begins_at_game) BeginWithGame("");
         replay::StartPlaying(std::move(tape));
     }
-    if (!options.record_file.empty()) replay::StartRecording();
+    if (!options.daily_date.empty()) BeginWithGame(options.daily_date);
+    if (!options.record_file.empty()) replay::StartRecording(!options.daily_date.empty());
     if (!options.trace_file.empty() && !StartTrace(false, options.trace_file, &error)) {
         std::fprintf(stderr, "frostmere: %s\n", error.c_str());
         return kExitUsage;

@@ -12,6 +12,7 @@
 
 #include "app/exit_codes.h"
 #include "app/user_dir.h"
+#include "game/daily_hunt.h"
 #include "platform/assets/data_dirs.h"
 
 namespace {
@@ -32,6 +33,7 @@ struct Switch {
     std::string RunOptions::*file = nullptr;
     int RunOptions::*choice = nullptr;  // set to choice_value
     int choice_value = 0;
+    std::string RunOptions::*text = nullptr;  // any text but an empty one
 };
 
 const Switch kSwitches[] = {
@@ -79,6 +81,21 @@ const Switch kSwitches[] = {
      .group = Group::player,
      .help = "no sound this run (M toggles)",
      .flag = &RunOptions::mute},
+    {.name = "daily",
+     .value = "DATE",
+     .group = Group::player,
+     .help = "play the daily hunt of DATE (YYYY-MM-DD, or today) at once",
+     .text = &RunOptions::daily_date},
+    {.name = "board",
+     .value = "URL",
+     .group = Group::player,
+     .help = "send daily hunts to the board at URL this run (U on the result screen)",
+     .text = &RunOptions::board_url},
+    {.name = "name",
+     .value = "NAME",
+     .group = Group::player,
+     .help = "your name on the board this run",
+     .text = &RunOptions::board_name},
     {.name = "headless",
      .help = "no window or audio device; virtual 60 Hz clock",
      .flag = &RunOptions::headless},
@@ -138,6 +155,12 @@ bool Apply(const Switch& s, const char* value, RunOptions& o, std::string& error
         if (!*value) error = name + " needs a file name";
         o.*s.file = value;
     }
+    if (s.text) {
+        if (!*value) error = name + " needs a value";
+        o.*s.text = value;
+    }
+    if (s.text == &RunOptions::daily_date && error.empty() && !ParseHuntDate(value, o.daily_date))
+        error = name + " needs a date YYYY-MM-DD or today, not " + value;
     return error.empty();
 }
 
@@ -156,6 +179,8 @@ std::string CheckCombination(const RunOptions& o, const std::set<std::string_vie
         return "--record and --replay exclude each other";
     if (!o.replay_file.empty() && (o.bot || !o.keys_file.empty()))
         return "--replay brings its own keys: no --bot or --keys with it";
+    if (!o.replay_file.empty() && !o.daily_date.empty())
+        return "--replay brings its own game: no --daily with it";
     // Without --headless these would be ignored and the window game would run on.
     if (!o.headless)
         for (const char* name : {"frames", "keys", "bot"})
@@ -249,10 +274,11 @@ void PrintHelp(std::FILE* out) {
     PrintSwitches(out, Group::player);
     std::fputs(
         "\nKeys:\n"
-        "  title        Z, X or Enter: start a game; H: how to play\n"
+        "  title        Z, X or Enter: start a game; D: today's daily hunt; H: how to play\n"
         "  how to play  Z or Enter: back to the title\n"
         "  game         W A S D or the arrow keys: walk (diagonals too)\n"
-        "  result       T: share the score in the browser; X, Z or Enter: back to the title\n"
+        "  result       T: share the score in the browser; U: send a daily hunt to the board;\n"
+        "               X, Z or Enter: back to the title\n"
         "  anywhere     Esc (held): quit\n\n"
         "Best score: result.txt in the working directory (",
         out);

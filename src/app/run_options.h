@@ -24,6 +24,9 @@ struct RunOptions {
     int music_volume = -1;     // 0..100, -1: the settings say
     int effects_volume = -1;
     bool mute = false;
+    std::string daily_date;  // YYYY-MM-DD: begin with that day's daily hunt
+    std::string board_url;   // this run's board, over the settings'
+    std::string board_name;  // this run's name on the board
 };
 
 // Parses argv with getopt_long, then checks that the switches go together and that the files

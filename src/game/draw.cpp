@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/assets.h"
+#include "game/daily_hunt.h"
 #include "game/footprintfield.h"
 #include "game/state.h"
 #include "platform/kit.h"
@@ -64,6 +65,9 @@ void DrawGame() {
     DrawTextFormatted(740, 110, black, g_hud_font_25, "x%d", g_catch_counts[2]);
     DrawTextFormatted(650, 210, black, g_hud_font_25, "x%d", g_catch_counts[3]);
     DrawTextFormatted(740, 210, black, g_hud_font_25, "x%d", g_catch_counts[4]);
+    if (!g_daily_date.empty())
+        DrawTextFormatted(400, 30, MakeColor(215, 220, 78), g_hud_font_25, "Daily %s",
+                          ShortDate(g_daily_date).c_str());
 }
 
 void DrawPlayField() {

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/assets/asset_source.h"
 #include "platform/backend.h"
@@ -233,11 +234,28 @@ int32_t RandomUpTo(int32_t n) {
     return F().random.UpTo(n);
 }
 
+namespace {
+bool g_use_once = false;
+uint32_t g_once_value = 0;
+uint32_t g_last_random = 0;
+}  // namespace
+
+void UseRandomValueOnce(uint32_t value) {
+    g_use_once = true;
+    g_once_value = value;
+}
+
+uint32_t LastSystemRandomValue() {
+    return g_last_random;
+}
+
 uint32_t SystemRandomValue() {
-    return replay::Random([] {
+    const bool once = std::exchange(g_use_once, false);
+    g_last_random = replay::Random(once ? +[] { return g_once_value; } : +[] {
         static std::random_device device;
         return device();
     });
+    return g_last_random;
 }
 
 int LoadImageFile(const char* path) {

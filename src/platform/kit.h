@@ -56,6 +56,11 @@ void SeedRandom(uint32_t seed);
 int32_t RandomUpTo(int32_t n);
 // The system's non-deterministic source, read through the kit so replays can stand in.
 uint32_t SystemRandomValue();
+// The next SystemRandomValue takes `value` instead of the system's source (a daily hunt's
+// value), once; a recording holds it like any other.
+void UseRandomValueOnce(uint32_t value);
+// What the last SystemRandomValue returned (played back or not).
+uint32_t LastSystemRandomValue();
 
 // ---- Images --------------------------------------------------------------------------------
 

@@ -35,42 +35,35 @@ std::optional<int32_t> ReadStoredScore(const std::string& path) {
     return ParseHighScore(line);
 }
 
-// Two games ending together must not both decide on what they read before either wrote: the
-// lock file (never the score file, which the rename replaces) orders them.
-class ScoreLock {
-public:
-    explicit ScoreLock(const std::string& score_path) {
-        const std::string lock_path = score_path + ".lock";
-        fd_ =
-            ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0666);
-        struct stat st {};
-        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) Close();
-        // A folder that takes no new file: the score file is rewritten in place, so it can be
-        // its own lock.
-        if (fd_ < 0) fd_ = ::open(score_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) Close();
-        if (fd_ < 0) return;
-        // A writer holds it for milliseconds; a lock held for seconds is not another game's.
-        for (int tries = 0; tries < 500; ++tries) {
-            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::fprintf(stderr, "frostmere: %s stays locked; writing the score without it\n",
-                     lock_path.c_str());
-    }
-    ~ScoreLock() { Close(); }
-    ScoreLock(const ScoreLock&) = delete;
-    ScoreLock& operator=(const ScoreLock&) = delete;
-
-private:
-    void Close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_ = -1;
-};
-
 }  // namespace
+
+ScoreLock::ScoreLock(const std::string& score_path) {
+    const std::string lock_path = score_path + ".lock";
+    fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0666);
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) Close();
+    // A folder that takes no new file: the score file is rewritten in place, so it can be
+    // its own lock.
+    if (fd_ < 0) fd_ = ::open(score_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) Close();
+    if (fd_ < 0) return;
+    // A writer holds it for milliseconds; a lock held for seconds is not another game's.
+    for (int tries = 0; tries < 500; ++tries) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::fprintf(stderr, "frostmere: %s stays locked; writing the score without it\n",
+                 lock_path.c_str());
+}
+
+ScoreLock::~ScoreLock() {
+    Close();
+}
+
+void ScoreLock::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
 
 int32_t ReadHighScore(const std::string& path) {
     return ReadStoredScore(path).value_or(0);
@@ -82,6 +75,10 @@ bool g_saving = true;
 
 void SetHighScoreSaving(bool on) {
     g_saving = on;
+}
+
+bool HighScoreSaving() {
+    return g_saving;
 }
 
 bool WriteHighScore(int32_t score, const std::string& path) {

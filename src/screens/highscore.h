@@ -22,3 +22,18 @@ bool WriteHighScore(int32_t score, const std::string& path = kHighScoreFile);
 // Off for runs that are not the player's own games (a recording played back, the bot): then
 // WriteHighScore writes nothing and returns true; the file is still read.
 void SetHighScoreSaving(bool on);
+bool HighScoreSaving();
+
+// Two games ending together must not both decide on what they read before either wrote: an
+// exclusive flock on "PATH.lock" (never the score file, which the rename replaces) orders them.
+class ScoreLock {
+public:
+    explicit ScoreLock(const std::string& score_path);
+    ~ScoreLock();
+    ScoreLock(const ScoreLock&) = delete;
+    ScoreLock& operator=(const ScoreLock&) = delete;
+
+private:
+    void Close();
+    int fd_ = -1;
+};

@@ -5,12 +5,16 @@
 #include "app/keyinputdata.h"
 #include "app/scene.h"
 #include "game/state.h"
+#include "game/state_hash.h"
 #include "platform/kit.h"
+#include "platform/replay/replay.h"
+#include "screens/daily_screens.h"
 #include "screens/highscore.h"
 #include "screens/share.h"
 #include "screens/title.h"
 
 void FinishGame() {
+    replay::EndKeptGame(g_score, HashGameState());
     PlaySoundFile("sound/finish_sound.mp3", PlayType::once);
     g_scene = Scene::result;
     if (g_result_music == -1) g_result_music = LoadMusic("sound/result.ogg");
@@ -25,6 +29,7 @@ void FinishGame() {
         g_high_score = g_score;
         WriteHighScore(g_score);
     }
+    FinishDailyHunt();
 }
 
 void UpdateResult() {
@@ -46,4 +51,5 @@ void UpdateResult() {
     const unsigned gold = MakeColor(231, 202, 75);
     DrawTextFormatted(350, 420, gold, g_result_font_130, "%5.5d", g_score);
     DrawTextFormatted(90, 450, gold, g_result_font_70, "%5.5d", g_high_score);
+    DrawDailyResult();
 }

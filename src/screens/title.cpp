@@ -6,9 +6,13 @@
 #include "app/assets.h"
 #include "app/keyinputdata.h"
 #include "app/scene.h"
+#include "game/daily.h"
+#include "game/daily_hunt.h"
 #include "game/state.h"
 #include "game/world.h"
 #include "platform/kit.h"
+#include "platform/replay/replay.h"
+#include "screens/daily_screens.h"
 #include "screens/highscore.h"
 
 constexpr int32_t kGameLengthMs = 120000;
@@ -22,7 +26,9 @@ void EnterTitle() {
     if (IsSoundPlaying(g_title_music) == 0) PlaySoundHandle(g_title_music, PlayType::loop, false);
 }
 
-void StartGame() {
+void StartGame(const std::string& daily_date) {
+    // The kept game begins here, before the game's first clock read.
+    replay::KeepGameFromHere();
     StopSound(g_title_music);
     SetSoundPosition(0, g_title_music);
     g_high_score = std::max(g_high_score, ReadHighScore());
@@ -31,7 +37,12 @@ void StartGame() {
     g_end_time = ClockAdd(NowMs(), kGameLengthMs);
     g_stunned = false;
     g_score = 0;
+    g_daily_date = daily_date;
+    if (!daily_date.empty()) UseRandomValueOnce(DailyRandom(daily_date));
     GenerateWorld();
+    // A recording holds the day's value, not the day: the day is found from the value.
+    if (replay::CurrentMode() == replay::Mode::playing)
+        g_daily_date = FindDailyDate(LastSystemRandomValue());
     SpawnAnimals();
     PlaySoundHandle(g_play_music, PlayType::once, true);
     g_scene = Scene::game;
@@ -43,10 +54,13 @@ void UpdateTitle() {
     const bool start =
         keys.IsTriggered(key::z) || keys.IsTriggered(key::x) || keys.IsTriggered(key::enter);
     if (start) StartGame();
+    const bool daily = !start && keys.IsTriggered(key::d);
+    if (daily) StartGame(LocalDate());
     // A game that has just started keeps its scene and its music: the start wins over H.
-    if (!start && keys.IsTriggered(key::h)) {
+    if (!start && !daily && keys.IsTriggered(key::h)) {
         g_scene = Scene::how_to_play;
         PlaySoundHandle(g_decision_sound, PlayType::once, true);
     }
     DrawImage(0, 0, g_title_image, true);
+    DrawDailyTitleLine();
 }

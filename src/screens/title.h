@@ -2,10 +2,13 @@
 // The title screen, where every game starts, and the door to the how-to-play screen.
 #pragma once
 
+#include <string>
+
 // Makes the title current; its music goes on, or starts again if it had stopped.
 void EnterTitle();
-// One title frame: Z, X or Enter start a game; H opens how-to-play (a start in the same frame
-// wins).
+// One title frame: Z, X or Enter start a game; D today's daily hunt; H opens how-to-play (a
+// start in the same frame wins).
 void UpdateTitle();
 // Everything a new game needs: best score read, counters and clock reset, world and creatures.
-void StartGame();
+// With a date (YYYY-MM-DD) the game is that day's daily hunt.
+void StartGame(const std::string& daily_date = "");

@@ -60,10 +60,11 @@ void Checksum(const unsigned char* data, std::size_t size, unsigned char out[kSu
 
 // Header, payload and checksum: the whole file.
 std::vector<unsigned char> WrapPayload(uint32_t frames, int32_t score, uint64_t state_hash,
+                                       bool begins_at_game,
                                        const std::vector<unsigned char>& payload) {
     std::vector<unsigned char> out(kMagic, kMagic + sizeof kMagic);
     PutU16(out, kVersion);
-    PutU16(out, 0);
+    PutU16(out, begins_at_game ? kBeginsAtGame : 0);
     PutU32(out, frames);
     PutU32(out, static_cast<uint32_t>(score));
     PutU64(out, state_hash);
@@ -168,11 +169,66 @@ private:
 
 // ---- The run's state -------------------------------------------------------------------------
 
+// The one encoder of events: the --record run's and the kept game's.
 struct Recorder {
     std::vector<unsigned char> payload;
     uint32_t frames = 0;
     int32_t clock = 0;
     Table keys{};
+    bool begins_at_game = false;
+
+    void Frame() {
+        payload.push_back('F');
+        ++frames;
+    }
+    void Clock(int32_t live) {
+        payload.push_back('C');
+        PutVarint(payload, ClockChange(clock, live));
+        clock = live;
+    }
+    void Keys(const unsigned char table[256]) {
+        std::vector<KeyChange> changes;
+        // Raw bytes: the game tests for exactly 1, so nothing is normalised on the way.
+        for (int k = 0; k < 256; ++k)
+            if (table[k] != keys[static_cast<std::size_t>(k)])
+                changes.push_back({static_cast<uint8_t>(k), table[k]});
+        payload.push_back('K');
+        PutVarint(payload, static_cast<uint32_t>(changes.size()));
+        for (const KeyChange& c : changes) {
+            payload.push_back(c.code);
+            payload.push_back(c.value);
+            keys[c.code] = c.value;
+        }
+    }
+    void Random(uint32_t v) {
+        payload.push_back('R');
+        PutU32(payload, v);
+    }
+    // The file's tape for what was recorded, read back from the wrapped file, which proves it
+    // readable before anyone relies on it.
+    Tape Seal(int32_t score, uint64_t state_hash) const {
+        const std::vector<unsigned char> file =
+            WrapPayload(frames, score, state_hash, begins_at_game, payload);
+        Tape tape;
+        std::string error;
+        if (!ParseTape(file.data(), file.size(), tape, error))
+            std::fprintf(stderr, "frostmere: the recorder wrote a bad recording: %s\n",
+                         error.c_str());
+        return tape;
+    }
+};
+
+// The game in play, kept from its start to its result screen whatever the run's mode.
+struct Keeper {
+    enum class Phase { none, playing, last_frame, ended };
+    Phase phase = Phase::none;
+    Recorder rec;
+    int32_t score = 0;
+    uint64_t state_hash = 0;
+    bool last_frame_taken = false;
+    Table live_keys{};  // the table the game saw last, to begin the next kept game with
+
+    bool Taking() const { return phase == Phase::playing || phase == Phase::last_frame; }
 };
 
 struct Player {
@@ -190,6 +246,7 @@ struct State {
     Mode mode = Mode::off;
     Recorder rec;
     Player play;
+    Keeper keep;
 };
 
 State& St() {
@@ -248,8 +305,9 @@ bool ParseTape(const unsigned char* data, std::size_t size, Tape& tape, std::str
                 std::to_string(kVersion);
         return false;
     }
-    if (GetLe(data + 10, 2) != 0) {
-        error = "reserved header field is not zero";
+    const uint64_t flags = GetLe(data + 10, 2);
+    if ((flags & ~uint64_t{kBeginsAtGame}) != 0) {
+        error = "unknown header flags";
         return false;
     }
     const uint64_t payload = GetLe(data + 28, 4);
@@ -270,6 +328,7 @@ bool ParseTape(const unsigned char* data, std::size_t size, Tape& tape, std::str
     tape.frames = static_cast<uint32_t>(GetLe(data + 12, 4));
     tape.score = static_cast<int32_t>(static_cast<uint32_t>(GetLe(data + 16, 4)));
     tape.state_hash = GetLe(data + 20, 8);
+    tape.begins_at_game = (flags & kBeginsAtGame) != 0;
     if (!Cursor(data + kHeaderBytes, static_cast<std::size_t>(payload)).Check(tape.frames, error)) {
         error = "the recording is damaged: " + error;
         return false;
@@ -279,7 +338,7 @@ bool ParseTape(const unsigned char* data, std::size_t size, Tape& tape, std::str
 }
 
 std::vector<unsigned char> EncodeTape(const Tape& tape) {
-    return WrapPayload(tape.frames, tape.score, tape.state_hash, tape.payload);
+    return WrapPayload(tape.frames, tape.score, tape.state_hash, tape.begins_at_game, tape.payload);
 }
 
 Tape TapeFromEvents(const TapeEvents& in) {
@@ -333,21 +392,39 @@ Mode CurrentMode() {
     return St().mode;
 }
 
-void StartRecording() {
+void StartRecording(bool begins_at_game) {
     St().rec = Recorder{};
+    St().rec.begins_at_game = begins_at_game;
     St().mode = Mode::recording;
 }
 
 Tape RecordedTape(int32_t score, uint64_t state_hash) {
-    const Recorder& r = St().rec;
-    // The recorder writes the payload directly; reading the wrapped file back gives the tape
-    // and proves the file readable before anyone relies on it.
-    const std::vector<unsigned char> file = WrapPayload(r.frames, score, state_hash, r.payload);
-    Tape tape;
-    std::string error;
-    if (!ParseTape(file.data(), file.size(), tape, error))
-        std::fprintf(stderr, "frostmere: the recorder wrote a bad recording: %s\n", error.c_str());
-    return tape;
+    return St().rec.Seal(score, state_hash);
+}
+
+void KeepGameFromHere() {
+    Keeper& k = St().keep;
+    k.phase = Keeper::Phase::playing;
+    k.last_frame_taken = false;
+    k.rec = Recorder{};
+    k.rec.begins_at_game = true;
+    // What a run that begins with this game reads first: the keyboard at start-up.
+    k.rec.Keys(k.live_keys.data());
+}
+
+void EndKeptGame(int32_t score, uint64_t state_hash) {
+    Keeper& k = St().keep;
+    if (k.phase != Keeper::Phase::playing) return;
+    k.phase = Keeper::Phase::last_frame;
+    k.score = score;
+    k.state_hash = state_hash;
+}
+
+bool KeptGame(Tape& tape) {
+    const Keeper& k = St().keep;
+    if (k.phase != Keeper::Phase::last_frame && k.phase != Keeper::Phase::ended) return false;
+    tape = k.rec.Seal(k.score, k.state_hash);
+    return true;
 }
 
 bool SaveTape(const std::string& path, const Tape& tape, std::string& error) {
@@ -408,16 +485,30 @@ void Stop() {
 
 // ---- Hooks ---------------------------------------------------------------------------------
 
+namespace {
+// The kept game takes a frame only when the run goes on with it.
+void KeepFrame(Keeper& k) {
+    if (k.phase == Keeper::Phase::last_frame) {
+        // The result screen's first frame is in: the kept game ends there.
+        if (k.last_frame_taken) {
+            k.phase = Keeper::Phase::ended;
+            return;
+        }
+        k.last_frame_taken = true;
+    }
+    if (k.Taking()) k.rec.Frame();
+}
+}  // namespace
+
 int Pump(int closed) {
     State& s = St();
-    if (s.mode == Mode::recording) {
+    if (s.mode != Mode::playing) {
         if (closed == 0) {
-            s.rec.payload.push_back('F');
-            ++s.rec.frames;
+            if (s.mode == Mode::recording) s.rec.Frame();
+            KeepFrame(s.keep);
         }
         return closed;
     }
-    if (s.mode != Mode::playing) return closed;
     Player& pl = s.play;
     if (pl.ending != Ending::running) return 1;
     if (pl.cursor.AtEnd()) {
@@ -431,59 +522,47 @@ int Pump(int closed) {
     Event e;
     if (!Take(EventKind::frame, e)) return 1;
     ++pl.frames;
+    KeepFrame(s.keep);
     return 0;
 }
 
 int32_t Clock(int32_t live) {
     State& s = St();
-    if (s.mode == Mode::recording) {
-        s.rec.payload.push_back('C');
-        PutVarint(s.rec.payload, ClockChange(s.rec.clock, live));
-        s.rec.clock = live;
-        return live;
+    int32_t now = live;
+    if (s.mode == Mode::recording) s.rec.Clock(live);
+    if (s.mode == Mode::playing) {
+        if (Event e; Take(EventKind::clock, e)) s.play.clock = static_cast<int32_t>(e.value);
+        now = s.play.clock;
     }
-    if (s.mode != Mode::playing) return live;
-    if (Event e; Take(EventKind::clock, e)) s.play.clock = static_cast<int32_t>(e.value);
-    return s.play.clock;
+    if (s.keep.Taking()) s.keep.rec.Clock(now);
+    return now;
 }
 
 void Keyboard(unsigned char table[256]) {
     State& s = St();
-    if (s.mode == Mode::recording) {
-        Table& last = s.rec.keys;
-        std::vector<KeyChange> changes;
-        // Raw bytes: the game tests for exactly 1, so nothing is normalised on the way.
-        for (int k = 0; k < 256; ++k)
-            if (table[k] != last[static_cast<std::size_t>(k)])
-                changes.push_back({static_cast<uint8_t>(k), table[k]});
-        s.rec.payload.push_back('K');
-        PutVarint(s.rec.payload, static_cast<uint32_t>(changes.size()));
-        for (const KeyChange& c : changes) {
-            s.rec.payload.push_back(c.code);
-            s.rec.payload.push_back(c.value);
-            last[c.code] = c.value;
-        }
-        return;
+    if (s.mode == Mode::recording) s.rec.Keys(table);
+    if (s.mode == Mode::playing) {
+        Player& pl = s.play;
+        if (table[kEsc]) pl.quit_asked = true;
+        Event e;
+        Take(EventKind::keys, e);  // the changes land in pl.keys
+        std::memcpy(table, pl.keys.data(), pl.keys.size());
     }
-    if (s.mode != Mode::playing) return;
-    Player& pl = s.play;
-    if (table[kEsc]) pl.quit_asked = true;
-    Event e;
-    Take(EventKind::keys, e);  // the changes land in pl.keys
-    std::memcpy(table, pl.keys.data(), pl.keys.size());
+    if (s.keep.Taking()) s.keep.rec.Keys(table);
+    std::memcpy(s.keep.live_keys.data(), table, s.keep.live_keys.size());
 }
 
 uint32_t Random(uint32_t (*live)()) {
     State& s = St();
+    uint32_t v = 0;
     if (s.mode == Mode::playing) {
         Event e;
-        return Take(EventKind::random, e) ? e.value : 0;
+        v = Take(EventKind::random, e) ? e.value : 0;
+    } else {
+        v = live();
+        if (s.mode == Mode::recording) s.rec.Random(v);
     }
-    const uint32_t v = live();
-    if (s.mode == Mode::recording) {
-        s.rec.payload.push_back('R');
-        PutU32(s.rec.payload, v);
-    }
+    if (s.keep.Taking()) s.keep.rec.Random(v);
     return v;
 }
 

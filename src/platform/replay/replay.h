@@ -4,7 +4,7 @@
 // ReadKeyboard. A recording keeps them in the order they were taken, one frame mark per
 // PumpMessages; playing it back feeds them in again, so the game repeats itself exactly.
 //
-// The file: "FMREPLAY", version (u16), reserved (u16), frames (u32), the recorded score (i32)
+// The file: "FMREPLAY", version (u16), flags (u16), frames (u32), the recorded score (i32)
 // and state hash (u64), the payload size (u32), the payload, then a 32-byte BLAKE2b checksum of
 // everything before it. All integers little-endian. Payload events, each one tag byte:
 //   'F'                       a frame (PumpMessages said "go on")
@@ -12,6 +12,9 @@
 //                             modulo 2^32; every clock lies in 0..INT32_MAX
 //   'K' varint n, n x (k, v)  keyboard: the entries that changed since the previous table
 //   'R' u32                   a system random value
+// Flags: bit 0, the run begins with a game instead of the title (a kept game, or --daily); its
+// first events are the keyboard at start-up and the game's first clock, as they were when the
+// game began. Every other bit is zero.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +44,7 @@ struct Tape {
     uint32_t frames = 0;
     int32_t score = 0;  // what the recorded run ended with
     uint64_t state_hash = 0;
+    bool begins_at_game = false;  // played from a game's start, not from the title
 };
 
 // A tape's events one by one, for tests and tools.
@@ -53,6 +57,7 @@ TapeEvents DecodeEvents(const Tape& tape);
 Tape TapeFromEvents(const TapeEvents& events);
 
 constexpr uint16_t kVersion = 1;
+constexpr uint16_t kBeginsAtGame = 1;
 // No recording of a sane run comes near this (a thousand bot games take about 40 MiB); a larger
 // file is refused before it is read.
 constexpr std::size_t kMaxFileBytes = 64u << 20;
@@ -68,8 +73,9 @@ std::vector<unsigned char> EncodeTape(const Tape& tape);
 enum class Mode { off, recording, playing };
 Mode CurrentMode();
 
-// Recording starts empty; the kit's seam appends to it from now on.
-void StartRecording();
+// Recording starts empty; the kit's seam appends to it from now on. A run that begins with a game
+// says so in its tape.
+void StartRecording(bool begins_at_game = false);
 // The tape recorded so far, stamped with the run's outcome.
 Tape RecordedTape(int32_t score, uint64_t state_hash);
 // Writes a tape to `path`; says why on failure.
@@ -90,6 +96,18 @@ enum class Ending {
 Ending PlaybackEnding();
 std::string DivergenceReport();
 const Tape& PlayingTape();
+
+// ---- The game kept in memory ---------------------------------------------------------------
+// Every game is kept as a recording of its own, whatever the run's mode, so that it can be sent
+// or watched again: it begins where the game began (the keyboard and clock as they were then)
+// and ends with the first frame of its result screen.
+
+// A new kept game begins now (called as a game starts, before its first clock read).
+void KeepGameFromHere();
+// The kept game's time is up; it takes one more frame (the result screen's first) and ends.
+void EndKeptGame(int32_t score, uint64_t state_hash);
+// The last kept game that reached its time-up, as a tape; false when there is none.
+bool KeptGame(Tape& tape);
 
 // Frames recorded or played so far.
 uint32_t Frames();
