@@ -31,6 +31,7 @@ int g_hud_font_25 = -1;
 int g_result_font_50 = -1;
 int g_result_font_130 = -1;
 int g_result_font_70 = -1;
+int g_daily_font = -1;
 
 int g_play_music = -1;
 int g_animal_soil_sound = -1;
@@ -112,17 +113,18 @@ void LoadAssets() {
 
 void ForgetAssets() {
     g_assets_loaded = false;
-    for (int* h : {&g_playfield_image,     &g_gameback_image,      &g_ui_image,
-                   &g_map_image,           &g_result_ui_image,     &g_how_to_play_image,
-                   &g_title_image,         &g_tree_image,          &g_pipe_image,
-                   &g_stone_image,         &g_unsnow_image,        &g_hud_font_50,
-                   &g_hud_font_25,         &g_result_font_50,      &g_result_font_130,
-                   &g_result_font_70,      &g_play_music,          &g_animal_soil_sound,
-                   &g_animal_soil_s_sound, &g_animal_soil_l_sound, &g_animal_snow_sound,
-                   &g_animal_snow_s_sound, &g_animal_snow_l_sound, &g_enemy_snow_sound,
-                   &g_enemy_soil_sound,    &g_player_soil_sound,   &g_player_snow_sound,
-                   &g_cancel_sound,        &g_catch_sound,         &g_decision_sound,
-                   &g_miss_sound,          &g_title_music,         &g_result_music})
+    for (int* h : {&g_playfield_image,   &g_gameback_image,      &g_ui_image,
+                   &g_map_image,         &g_result_ui_image,     &g_how_to_play_image,
+                   &g_title_image,       &g_tree_image,          &g_pipe_image,
+                   &g_stone_image,       &g_unsnow_image,        &g_hud_font_50,
+                   &g_hud_font_25,       &g_result_font_50,      &g_result_font_130,
+                   &g_result_font_70,    &g_daily_font,          &g_play_music,
+                   &g_animal_soil_sound, &g_animal_soil_s_sound, &g_animal_soil_l_sound,
+                   &g_animal_snow_sound, &g_animal_snow_s_sound, &g_animal_snow_l_sound,
+                   &g_enemy_snow_sound,  &g_enemy_soil_sound,    &g_player_soil_sound,
+                   &g_player_snow_sound, &g_cancel_sound,        &g_catch_sound,
+                   &g_decision_sound,    &g_miss_sound,          &g_title_music,
+                   &g_result_music})
         *h = -1;
     g_player_cells.fill(-1);
     for (Cells& c : g_footprint_cells) c.fill(-1);

@@ -33,6 +33,7 @@ extern int g_hud_font_25;
 extern int g_result_font_50;  // the result fonts are made by the first time-up
 extern int g_result_font_130;
 extern int g_result_font_70;
+extern int g_daily_font;  // the daily hunt's lines, made on first need
 
 // Sounds.
 extern int g_play_music;

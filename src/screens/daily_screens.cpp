@@ -11,7 +11,6 @@
 #include "screens/daily_best.h"
 
 namespace {
-int g_daily_font = -1;
 int32_t g_daily_best = 0;
 
 int DailyFont() {

@@ -99,7 +99,7 @@ TEST(TapeFile, RefusesDamageWithAReason) {
         {"bit flipped", [](auto& f) { f[f.size() / 2] ^= 4; }, false, "checksum"},
         {"sum flipped", [](auto& f) { f.back() ^= 1; }, false, "checksum"},
         {"newer version", [](auto& f) { f[8] = 2; }, true, "version 2"},
-        {"reserved set", [](auto& f) { f[10] = 1; }, true, "reserved"},
+        {"unknown flag", [](auto& f) { f[10] = 2; }, true, "unknown header flags"},
         {"frame count", [](auto& f) { f[12] = 4; }, true, "header says 4 frames"},
         {"unknown event", [=](auto& f) { f[payload] = 'Q'; }, true, "unknown event"},
         {"too many key changes",
