@@ -50,7 +50,7 @@ void GameFrame() {
         g_stunned = false;
         SpawnAnimals();
     }
-    DrawGame();
+    if (!FramesUnseen()) DrawGame();
     StepCaptionsFrame();
 }
 

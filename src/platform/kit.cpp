@@ -221,6 +221,18 @@ void ClearDrawTarget() {
     B()->ClearDrawTarget();
 }
 
+namespace {
+bool g_frames_unseen = false;
+}  // namespace
+
+void SetFramesUnseen(bool unseen) {
+    g_frames_unseen = unseen;
+}
+
+bool FramesUnseen() {
+    return g_frames_unseen;
+}
+
 int32_t NowMs() {
     return replay::Clock(static_cast<int32_t>(B()->NowMs() - comforts::PausedMs()));
 }

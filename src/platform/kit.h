@@ -45,6 +45,11 @@ int PumpMessages();             // nonzero once the program must end (window clo
 void PresentFrame();            // shows the frame; holds the loop to 60 frames a second
 void ClearDrawTarget();         // the back buffer becomes black
 
+// Frames nobody will see (a recording played again only to check it): the game may leave out
+// composing them. Drawing reads nothing from outside, so the run takes the same inputs.
+void SetFramesUnseen(bool unseen);
+bool FramesUnseen();
+
 // Milliseconds since start-up, non-negative.
 int32_t NowMs();
 

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+// Reasons a hunt is refused:
+//   damaged        not a recording this program reads, or one that fails its own checks
+//   clock-backwards a clock read earlier than the one before it
+//   astray         the playback asked for something the recording does not hold there
+//   no-game / several-games   a hunt is exactly one game
+//   unfinished     the game does not end (time up) inside the recording
+//   slow-clock     more frames a second of the game's clock than a real loop gives
+//   forged         the recording claims a score or final state the playback does not reach
+#include "board/verify/hunt.h"
+
+#include "app/entry.h"
+#include "app/scene.h"
+#include "board/calendar.h"
+#include "board/verify/clock_rate.h"
+#include "game/daily.h"
+#include "game/state.h"
+#include "game/state_hash.h"
+#include "platform/headless/headless.h"
+#include "platform/kit.h"
+#include "platform/replay/replay.h"
+#include "screens/highscore.h"
+
+namespace verify {
+
+namespace {
+
+// What the frames of the playback showed, seen between frames.
+struct Watch {
+    Scene last = Scene::title;
+    int games = 0;
+    bool ended = false;
+    int32_t score = 0;
+    std::array<int32_t, 4> catches{};
+    std::vector<int32_t> clocks;  // of the game's frames
+
+    void AfterFrame() {
+        if (last == Scene::game) {
+            clocks.push_back(g_now);  // this frame was a game frame: it read the clock
+            if (g_scene != Scene::game && !ended) {
+                ended = true;
+                score = g_score;
+                for (std::size_t i = 0; i < catches.size(); ++i) catches[i] = g_catch_counts[i + 1];
+            }
+        } else if (g_scene == Scene::game) {
+            ++games;
+        }
+        last = g_scene;
+    }
+};
+
+Verdict Refuse(Verdict v, const char* reason, std::string detail) {
+    v.ok = false;
+    v.reason = reason;
+    v.detail = std::move(detail);
+    return v;
+}
+
+}  // namespace
+
+Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today) {
+    Verdict v;
+    replay::Tape tape;
+    std::string error;
+    if (!replay::ParseTape(file.data(), file.size(), tape, error))
+        return Refuse(v, "damaged", error);
+
+    const replay::TapeEvents events = replay::DecodeEvents(tape);
+    int64_t last_clock = 0;
+    for (const replay::Event& e : events.events) {
+        if (e.kind == replay::EventKind::random) v.random_values.push_back(e.value);
+        if (e.kind != replay::EventKind::clock) continue;
+        if (e.value < last_clock)
+            return Refuse(v, "clock-backwards",
+                          "the clock goes back from " + std::to_string(last_clock) + " to " +
+                              std::to_string(e.value) + " ms");
+        last_clock = e.value;
+    }
+
+    const int32_t claimed_score = tape.score;
+    const uint64_t claimed_state = tape.state_hash;
+    ChooseKitBackend(KitBackend::headless);
+    headless::SetVirtualAssets(true);  // nothing decoded: the rules never look at a picture
+    SetFramesUnseen(true);
+    SetHighScoreSaving(false);
+    Watch watch;
+    headless::SetFrameHook([&watch](int) { watch.AfterFrame(); });
+    replay::StartPlaying(std::move(tape));
+    RunEntry();
+    headless::SetFrameHook({});
+
+    v.frames = replay::Frames();
+    v.state = HashGameState();
+    v.score = watch.ended ? watch.score : g_score;
+    v.catches = watch.catches;
+    // A slowed clock also leads the playback astray (the game goes on where it had ended):
+    // the cause is named first.
+    if (std::string why = CheckClockRate(watch.clocks); !why.empty())
+        return Refuse(v, "slow-clock", why);
+    switch (replay::PlaybackEnding()) {
+        case replay::Ending::diverged:
+            return Refuse(v, "astray", replay::DivergenceReport());
+        case replay::Ending::finished:
+            break;
+        default:
+            return Refuse(v, "astray",
+                          "the playback stopped at frame " + std::to_string(v.frames) + " of " +
+                              std::to_string(replay::PlayingTape().frames));
+    }
+    if (watch.games == 0) return Refuse(v, "no-game", "the recording plays no game");
+    if (watch.games > 1)
+        return Refuse(v, "several-games",
+                      "the recording plays " + std::to_string(watch.games) + " games, not one");
+    if (!watch.ended) return Refuse(v, "unfinished", "the game does not end inside the recording");
+    if (g_score != claimed_score || v.state != claimed_state)
+        return Refuse(v, "forged",
+                      "the recording claims score " + std::to_string(claimed_score) +
+                          ", the playback reaches " + std::to_string(g_score) +
+                          (v.state != claimed_state ? " and another final state" : ""));
+
+    if (v.random_values.size() == 1)
+        for (int64_t d = today - kDaysBefore; d <= today + kDaysAfter; ++d)
+            if (DailyRandom(calendar::FormatDay(d)) == v.random_values[0]) v.day = d;
+    v.ok = true;
+    return v;
+}
+
+}  // namespace verify

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// Plays a hunt (a recording of exactly one game) again on the headless kit, as the game played
+// it, and says whether it stands: the score it reaches, its catches and the day it was the daily
+// hunt of. Runs once per process: the game's state is the process's.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace verify {
+
+struct Verdict {
+    bool ok = false;
+    std::string reason;  // a short code when not ok: see the list in hunt.cpp
+    std::string detail;  // a sentence for people
+    int32_t score = 0;
+    std::array<int32_t, 4> catches{};  // chicken, rabbit, mouse, deer
+    uint32_t frames = 0;
+    uint64_t state = 0;
+    std::vector<uint32_t> random_values;
+    std::optional<int64_t> day;  // the daily hunt of this day (days since 1970-01-01)
+};
+
+// `today`: the day the window of daily hunts is taken around.
+Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today);
+
+// The days before and after `today` a daily hunt's value is looked for in.
+constexpr int kDaysBefore = 3;
+constexpr int kDaysAfter = 2;
+
+}  // namespace verify

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// Hunts for the board's tests: one game recorded by the bot, made into a daily hunt, and the
+// forged variants of it, all made once per test program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/replay/replay.h"
+
+namespace hunts {
+
+using Bytes = std::vector<unsigned char>;
+
+// Runs a shell command with `input` on its standard input; returns its standard output and
+// sets `status` to its exit status.
+std::string Run(const std::string& command, const Bytes& input, int* status = nullptr);
+
+struct Outcome {
+    int32_t score = 0;
+    uint64_t state = 0;
+};
+
+// The events of a recording (which must parse) and a file from events, with this outcome.
+replay::TapeEvents Events(const Bytes& file);
+Bytes File(const replay::TapeEvents& events, Outcome outcome);
+Outcome OutcomeOf(const Bytes& file);
+
+// A game the bot played, recorded (made once per program).
+const Bytes& BotGame();
+// That game with its random value set to `value`, its outcome that of the playback.
+Bytes WithRandom(uint32_t value);
+// The daily hunt of `day` (YYYY-MM-DD), made from the bot's game.
+Bytes DailyHunt(const std::string& day);
+std::string Today();  // UTC, YYYY-MM-DD
+std::string DaysFromToday(int days);
+
+// The verifier's answer for a file, as JSON text.
+std::string Verify(const Bytes& file, const std::string& today = "");
+
+}  // namespace hunts

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+// frostmere-verify as the board runs it: a hunt on standard input, one JSON object out.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "board/hunt_files.h"
+#include "game/daily.h"
+
+namespace {
+
+using hunts::Bytes;
+using nlohmann::json;
+
+json Answer(const Bytes& file, int* status = nullptr) {
+    const std::string text = hunts::Run(FROSTMERE_VERIFY, file, status);
+    return json::parse(text);
+}
+
+TEST(Verify, TodaysDailyHuntIsAcceptedWithItsOwnScore) {
+    const Bytes hunt = hunts::DailyHunt(hunts::Today());
+    int status = -1;
+    const json a = Answer(hunt, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(a.at("ok").get<bool>()) << a.dump();
+    EXPECT_EQ(a.at("score").get<int32_t>(), hunts::OutcomeOf(hunt).score);
+    EXPECT_EQ(a.at("day"), hunts::Today());
+    EXPECT_EQ(a.at("random_values"), json::array({DailyRandom(hunts::Today())}));
+    const json& c = a.at("catches");
+    EXPECT_EQ(c.size(), 4u);
+    EXPECT_GT(a.at("frames").get<uint32_t>(), 7200u);
+}
+
+TEST(Verify, TheBotsOwnGameReachesWhatTheGamePrinted) {
+    // Not a daily hunt: accepted as a game, with no day.
+    const json a = Answer(hunts::BotGame());
+    EXPECT_TRUE(a.at("ok").get<bool>()) << a.dump();
+    EXPECT_EQ(a.at("score").get<int32_t>(), hunts::OutcomeOf(hunts::BotGame()).score);
+    EXPECT_FALSE(a.contains("day"));
+}
+
+// Each variant of today's hunt with the reason it is refused for.
+TEST(Verify, ForgedVariantsAreRefusedWithTheirReason) {
+    const Bytes hunt = hunts::DailyHunt(hunts::Today());
+    const hunts::Outcome outcome = hunts::OutcomeOf(hunt);
+    using Edit = std::function<Bytes()>;
+    auto with_events = [&](std::function<void(replay::TapeEvents&)> change) {
+        replay::TapeEvents events = hunts::Events(hunt);
+        change(events);
+        return hunts::File(events, outcome);
+    };
+    const struct {
+        const char* what;
+        Edit make;
+        const char* reason;
+    } cases[] = {
+        {"its score field raised",
+         [&] {
+             return hunts::File(hunts::Events(hunt), {outcome.score + 100, outcome.state});
+         },
+         "forged"},
+        {"its random value rewritten",
+         [&] {
+             return with_events([](replay::TapeEvents& ev) {
+                 for (auto& e : ev.events)
+                     if (e.kind == replay::EventKind::random) e.value ^= 1;
+             });
+         },
+         "forged"},
+        {"its clock halved",
+         [&] {
+             return with_events([](replay::TapeEvents& ev) {
+                 for (auto& e : ev.events)
+                     if (e.kind == replay::EventKind::clock) e.value /= 2;
+             });
+         },
+         "slow-clock"},
+        {"a clock read going back",
+         [&] {
+             return with_events([](replay::TapeEvents& ev) {
+                 int seen = 0;
+                 for (auto& e : ev.events)
+                     if (e.kind == replay::EventKind::clock && ++seen == 500) e.value -= 100;
+             });
+         },
+         "clock-backwards"},
+        {"cut short in the game",
+         [&] {
+             return with_events([](replay::TapeEvents& ev) {
+                 int frames = 0;
+                 for (std::size_t i = 0; i < ev.events.size(); ++i)
+                     if (ev.events[i].kind == replay::EventKind::frame && ++frames == 3000) {
+                         ev.events.resize(i);
+                         break;
+                     }
+             });
+         },
+         "unfinished"},
+        {"cut before the game",
+         [&] {
+             return with_events([](replay::TapeEvents& ev) {
+                 std::size_t i = 0;
+                 while (ev.events[i].kind != replay::EventKind::random) ++i;
+                 while (ev.events[i].kind != replay::EventKind::frame) --i;
+                 ev.events.resize(i);
+             });
+         },
+         "no-game"},
+        {"a byte changed",
+         [&] {
+             Bytes b = hunt;
+             b[b.size() / 2] ^= 0x40;
+             return b;
+         },
+         "damaged"},
+        {"cut anywhere", [&] { return Bytes(hunt.begin(), hunt.begin() + 1000); }, "damaged"},
+        {"not a recording", [] { return Bytes{'G', 'I', 'F', '8', '9', 'a'}; }, "damaged"},
+        {"nothing", [] { return Bytes{}; }, "damaged"},
+        {"more than a hunt can be", [] { return Bytes((1u << 20) + 1, 'F'); }, "damaged"},
+    };
+    for (const auto& c : cases) {
+        int status = -1;
+        const json a = Answer(c.make(), &status);
+        EXPECT_FALSE(a.at("ok").get<bool>()) << c.what;
+        EXPECT_EQ(a.value("reason", ""), c.reason) << c.what << ": " << a.dump();
+        EXPECT_EQ(status, 1) << c.what;
+    }
+}
+
+TEST(Verify, TheDayIsFoundOnlyNearToday) {
+    const Bytes old = hunts::DailyHunt(hunts::DaysFromToday(-10));
+    const json seen_then = json::parse(hunts::Verify(old, hunts::DaysFromToday(-9)));
+    EXPECT_EQ(seen_then.at("day"), hunts::DaysFromToday(-10));
+    const json seen_now = Answer(old);
+    EXPECT_TRUE(seen_now.at("ok").get<bool>());
+    EXPECT_FALSE(seen_now.contains("day"));
+}
+
+TEST(Verify, TwoGamesAreNotAHunt) {
+    std::ifstream in(FROSTMERE_TWO_GAMES, std::ios::binary);
+    const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const json a = Answer(file);
+    EXPECT_EQ(a.value("reason", ""), "several-games") << a.dump();
+}
+
+}  // namespace
