@@ -13,6 +13,7 @@ play=(
   libfontconfig-dev fonts-ipafont-mincho fonts-dejavu-core
   libvorbis-dev libogg-dev libmp3lame-dev libcairo2-dev libfreetype-dev libstb-dev
   libsodium-dev libinih-dev zlib1g-dev libpng-dev
+  nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev libpqxx-dev libseccomp-dev
 )
 test=(
   git clang-format
@@ -20,6 +21,7 @@ test=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick
   dpkg-dev file desktop-file-utils appstream lintian
+  postgresql-15 chromium curl
 )
 
 case "${1:-test}" in
