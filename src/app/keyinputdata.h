@@ -4,24 +4,7 @@
 
 #include <array>
 
-// PC keyboard scan codes of the keys the game reads.
-namespace key {
-constexpr int escape = 0x01;
-constexpr int w = 0x11;
-constexpr int t = 0x14;
-constexpr int enter = 0x1C;
-constexpr int a = 0x1E;
-constexpr int s = 0x1F;
-constexpr int d = 0x20;
-constexpr int h = 0x23;
-constexpr int z = 0x2C;
-constexpr int x = 0x2D;
-constexpr int c = 0x2E;
-constexpr int up = 0xC8;
-constexpr int left = 0xCB;
-constexpr int right = 0xCD;
-constexpr int down = 0xD0;
-}  // namespace key
+#include "platform/keys.h"
 
 class KeyInputData {
 public:

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/keys.h"
 #include "platform/kit.h"
+#include "platform/kit_internal.h"
 
 namespace {
 
-// PC scan codes of the keys the kit answers itself.
-constexpr int kEsc = 0x01, kP = 0x19, kM = 0x32, kPause = 0xC5;
 constexpr int kNoticeFrames = 90;  // a second and a half at 60 frames a second
 constexpr const char* kFace = "ＭＳ 明朝";
 
@@ -131,8 +131,8 @@ void End() {
 
 void LiveKeys(const unsigned char table[256]) {
     State& s = St();
-    if (Pressed(table, kP) || Pressed(table, kPause)) s.pause_asked = true;
-    if (Pressed(table, kM)) ToggleMute();
+    if (Pressed(table, key::p) || Pressed(table, key::pause)) s.pause_asked = true;
+    if (Pressed(table, key::m)) ToggleMute();
     std::memcpy(s.previous, table, sizeof s.previous);
 }
 
@@ -165,10 +165,10 @@ void Pause(Backend* b) {
             break;
         }
         b->ReadKeyboard(keys);
-        const bool resume = Pressed(keys, kP) || Pressed(keys, kPause);
-        if (Pressed(keys, kM)) ToggleMute();
+        const bool resume = Pressed(keys, key::p) || Pressed(keys, key::pause);
+        if (Pressed(keys, key::m)) ToggleMute();
         std::memcpy(s.previous, keys, sizeof s.previous);
-        if (keys[kEsc] != 0) {
+        if (keys[key::escape] != 0) {
             s.quit = 1;
             break;
         }

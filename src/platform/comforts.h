@@ -25,7 +25,3 @@ int64_t PausedMs();
 int QuitAsked();
 
 }  // namespace comforts
-
-// kit.cpp: draws with the front's own state saved and put back around it.
-void KitSaveDrawState();
-void KitRestoreDrawState();

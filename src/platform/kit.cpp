@@ -14,12 +14,10 @@
 #include "platform/assets/asset_source.h"
 #include "platform/backend.h"
 #include "platform/comforts.h"
+#include "platform/kit_internal.h"
 #include "platform/random.h"
 #include "platform/replay/replay.h"
 #include "platform/trace.h"
-
-bool TraceActive(const char* name);
-void TraceRecord(KitCall call);
 
 namespace {
 

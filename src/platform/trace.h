@@ -30,3 +30,8 @@ const std::vector<KitCall>& TracedCalls();
 void ClearTrace();
 // Only the calls named `name`, in order.
 std::vector<KitCall> TracedCallsNamed(const std::string& name);
+
+// For the kit's seams: whether a call of that name is to be recorded now (asked first, so that
+// an untraced run never formats its arguments), and the recording of one.
+bool TraceActive(const char* name);
+void TraceRecord(KitCall call);

@@ -47,13 +47,6 @@ std::unique_ptr<AssetSource> MakeFolderAssetSource(const std::string& root) {
     return std::make_unique<FolderSource>(root);
 }
 
-std::string ExecutableDirectory() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return ".";
-    return exe.parent_path().string();
-}
-
 std::unique_ptr<AssetSource> MakeDefaultAssetSource(const std::string& extension,
                                                     const std::string& key) {
     // Not the working directory: the game starts from anywhere.

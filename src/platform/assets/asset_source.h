@@ -27,5 +27,3 @@ std::unique_ptr<AssetSource> MakeFolderAssetSource(const std::string& root);
 // first data folder that has either (data_dirs.h).
 std::unique_ptr<AssetSource> MakeDefaultAssetSource(const std::string& extension,
                                                     const std::string& key);
-// The folder the running executable lives in.
-std::string ExecutableDirectory();

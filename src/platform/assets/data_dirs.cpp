@@ -8,9 +8,15 @@
 #include <system_error>
 
 #include "build_settings.h"
-#include "platform/assets/asset_source.h"
 
 namespace fs = std::filesystem;
+
+std::string ExecutableDirectory() {
+    std::error_code ec;
+    auto exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return ".";
+    return exe.parent_path().string();
+}
 
 const char* DataFolderFromBinary() {
     return FROSTMERE_DATA_DIR_FROM_BINARY;

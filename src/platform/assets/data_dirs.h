@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// The folder the running executable lives in.
+std::string ExecutableDirectory();
+
 // FROSTMERE_DATA_DIR when set (it wins), then the executable's own folder (build trees and
 // portable copies), then the install's data folder, found from the executable's folder so that a
 // moved install still works.

@@ -12,6 +12,7 @@
 #include "platform/assets/asset_source.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -197,13 +198,7 @@ private:
 };
 
 int KeyCode(const std::string& name) {
-    static const std::map<std::string, int> names = {
-        {"Esc", 0x01}, {"W", 0x11},    {"T", 0x14},     {"Enter", 0x1C}, {"A", 0x1E},
-        {"S", 0x1F},   {"D", 0x20},    {"H", 0x23},     {"Z", 0x2C},     {"X", 0x2D},
-        {"Up", 0xC8},  {"Left", 0xCB}, {"Right", 0xCD}, {"Down", 0xD0},  {"P", 0x19},
-        {"M", 0x32},   {"C", 0x2E},    {"Pause", 0xC5}, {"F11", 0x57},   {"Alt", 0x38}};
-    auto it = names.find(name);
-    if (it != names.end()) return it->second;
+    if (const auto code = key::ByName(name)) return *code;
     char* end = nullptr;
     long v = std::strtol(name.c_str(), &end, 16);
     if (end && *end == '\0' && !name.empty() && v >= 0 && v < 256) return static_cast<int>(v);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/files/files.h"
+#include "platform/keys.h"
 
 namespace replay {
 
@@ -19,7 +20,6 @@ namespace {
 constexpr char kMagic[8] = {'F', 'M', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr std::size_t kHeaderBytes = 32;
 constexpr std::size_t kSumBytes = 32;
-constexpr int kEsc = 0x01;
 
 using Table = std::array<unsigned char, 256>;
 
@@ -543,7 +543,7 @@ void Keyboard(unsigned char table[256]) {
     if (s.mode == Mode::recording) s.rec.Keys(table);
     if (s.mode == Mode::playing) {
         Player& pl = s.play;
-        if (table[kEsc]) pl.quit_asked = true;
+        if (table[key::escape]) pl.quit_asked = true;
         Event e;
         Take(EventKind::keys, e);  // the changes land in pl.keys
         std::memcpy(table, pl.keys.data(), pl.keys.size());

@@ -22,10 +22,6 @@
 #include "platform/sdl/sdl_window_mode.h"
 #include "platform/sdl_audio/sdl_audio.h"
 #include "platform/trace.h"
-
-// The trace's own recorder (trace.cpp).
-bool TraceActive(const char* name);
-void TraceRecord(KitCall call);
 #include "platform/web/web_frame.h"
 
 namespace {

@@ -4,21 +4,27 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/keys.h"
+
 namespace {
 
 struct ButtonKey {
     SDL_GameControllerButton button;
-    unsigned char key;  // PC scan code
+    int code;  // the key it plays as
 };
 
 constexpr ButtonKey kButtons[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, 0xC8},   {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0xD0},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0xCB}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0xCD},
-    {SDL_CONTROLLER_BUTTON_A, 0x2C},         {SDL_CONTROLLER_BUTTON_B, 0x2D},
-    {SDL_CONTROLLER_BUTTON_Y, 0x14},         {SDL_CONTROLLER_BUTTON_BACK, 0x23},
-    {SDL_CONTROLLER_BUTTON_START, 0x1C},     {SDL_CONTROLLER_BUTTON_START, 0x19},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, key::up},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, key::down},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, key::left},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, key::right},
+    {SDL_CONTROLLER_BUTTON_A, key::z},
+    {SDL_CONTROLLER_BUTTON_B, key::x},
+    {SDL_CONTROLLER_BUTTON_Y, key::t},
+    {SDL_CONTROLLER_BUTTON_BACK, key::h},
+    {SDL_CONTROLLER_BUTTON_START, key::enter},
+    {SDL_CONTROLLER_BUTTON_START, key::p},
 };
-constexpr unsigned char kUp = 0xC8, kDown = 0xD0, kLeft = 0xCB, kRight = 0xCD;
 
 }  // namespace
 
@@ -74,12 +80,12 @@ void Gamepads::Event(const SDL_Event& e) {
 void Gamepads::AddKeys(unsigned char table[256]) const {
     for (SDL_GameController* pad : pads_) {
         for (const ButtonKey& b : kButtons)
-            if (SDL_GameControllerGetButton(pad, b.button)) table[b.key] = 1;
+            if (SDL_GameControllerGetButton(pad, b.button)) table[b.code] = 1;
         const int x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
         const int y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
-        if (x < -kDeadZone) table[kLeft] = 1;
-        if (x > kDeadZone) table[kRight] = 1;
-        if (y < -kDeadZone) table[kUp] = 1;
-        if (y > kDeadZone) table[kDown] = 1;
+        if (x < -kDeadZone) table[key::left] = 1;
+        if (x > kDeadZone) table[key::right] = 1;
+        if (y < -kDeadZone) table[key::up] = 1;
+        if (y > kDeadZone) table[key::down] = 1;
     }
 }

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/keys.h"
+
 namespace {
 
 struct KeyPair {
@@ -130,13 +132,12 @@ void FillScanCodeTable(const Uint8* state, int count, unsigned char table[256]) 
 }
 
 void MaskWindowKeys(unsigned char table[256], bool& enter_taken) {
-    constexpr int kEnter = 0x1C, kPadEnter = 0x9C, kLeftAlt = 0x38, kRightAlt = 0xB8, kF11 = 0x57;
-    table[kF11] = 0;
-    const bool enter = table[kEnter] != 0 || table[kPadEnter] != 0;
+    table[key::f11] = 0;
+    const bool enter = table[key::enter] != 0 || table[key::pad_enter] != 0;
     if (!enter) {
         enter_taken = false;
         return;
     }
-    if (table[kLeftAlt] != 0 || table[kRightAlt] != 0) enter_taken = true;
-    if (enter_taken) table[kEnter] = table[kPadEnter] = 0;
+    if (table[key::left_alt] != 0 || table[key::right_alt] != 0) enter_taken = true;
+    if (enter_taken) table[key::enter] = table[key::pad_enter] = 0;
 }

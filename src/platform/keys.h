@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// PC (set 1) scan codes, the numbers the keyboard table is indexed by: extended keys are their E0
+// code with the high bit set. The one place a key's number is written.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace key {
+constexpr int escape = 0x01;
+constexpr int w = 0x11;
+constexpr int t = 0x14;
+constexpr int p = 0x19;
+constexpr int enter = 0x1C;
+constexpr int a = 0x1E;
+constexpr int s = 0x1F;
+constexpr int d = 0x20;
+constexpr int h = 0x23;
+constexpr int z = 0x2C;
+constexpr int x = 0x2D;
+constexpr int c = 0x2E;
+constexpr int m = 0x32;
+constexpr int left_alt = 0x38;
+constexpr int f11 = 0x57;
+constexpr int pad_enter = 0x9C;
+constexpr int right_alt = 0xB8;
+constexpr int pause = 0xC5;
+constexpr int up = 0xC8;
+constexpr int left = 0xCB;
+constexpr int right = 0xCD;
+constexpr int down = 0xD0;
+
+// The names a key script may use.
+struct Named {
+    std::string_view name;
+    int code;
+};
+inline constexpr Named kNamed[] = {
+    {"Esc", escape}, {"W", w},       {"T", t},         {"Enter", enter}, {"A", a},
+    {"S", s},        {"D", d},       {"H", h},         {"Z", z},         {"X", x},
+    {"Up", up},      {"Left", left}, {"Right", right}, {"Down", down},   {"P", p},
+    {"M", m},        {"C", c},       {"Pause", pause}, {"F11", f11},     {"Alt", left_alt}};
+
+inline std::optional<int> ByName(std::string_view name) {
+    for (const Named& k : kNamed)
+        if (k.name == name) return k.code;
+    return std::nullopt;
+}
+}  // namespace key
