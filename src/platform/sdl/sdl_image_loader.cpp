@@ -46,18 +46,14 @@ uint32_t BigEndian32(const unsigned char* p) {
 DecodedPicture& DecodedPicture::operator=(DecodedPicture&& o) noexcept {
     if (this == &o) return *this;
     SDL_FreeSurface(surface);
-    SDL_FreeSurface(opaque);
     surface = std::exchange(o.surface, nullptr);
-    opaque = std::exchange(o.opaque, nullptr);
     alpha = o.alpha;
     sprites = std::move(o.sprites);
-    pieces = std::move(o.pieces);
     return *this;
 }
 
 DecodedPicture::~DecodedPicture() {
     SDL_FreeSurface(surface);
-    SDL_FreeSurface(opaque);
 }
 
 std::optional<AssetBytes> ReadPicture(const std::string& path, int* w, int* h) {
@@ -95,26 +91,12 @@ DecodedPicture DecodePicture(PictureJob job) {
     out.surface = surface;
     // The compositor cuts every picture, opaque ones too.
     if (job.sprites && !copy) copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!copy || !(job.sprites || (out.alpha && job.pieces))) {
-        SDL_FreeSurface(copy);
-        return out;
-    }
-    const auto* pixels = static_cast<const uint32_t*>(copy->pixels);
-    for (const SDL_Rect& c : job.cells) {
-        if (job.sprites)
+    if (copy && job.sprites) {
+        const auto* pixels = static_cast<const uint32_t*>(copy->pixels);
+        for (const SDL_Rect& c : job.cells)
             out.sprites.push_back(compose::MakeSprite(pixels, copy->pitch / 4, c.x, c.y, c.w, c.h));
-        else
-            out.pieces.push_back(CutIntoPieces(*copy, c));
     }
-    const bool any_opaque = std::any_of(out.pieces.begin(), out.pieces.end(), [](auto& cell) {
-        return std::any_of(cell.begin(), cell.end(), [](const Piece& p) { return p.opaque; });
-    });
-    if (any_opaque) {
-        ConvertSurface(&copy, SDL_PIXELFORMAT_RGB888);
-        out.opaque = copy;
-    } else {
-        SDL_FreeSurface(copy);
-    }
+    SDL_FreeSurface(copy);
     return out;
 }
 

@@ -18,22 +18,18 @@
 
 #include "platform/assets/asset_source.h"
 #include "platform/compose/sprite.h"
-#include "platform/sdl/sdl_pieces.h"
 
 struct PictureJob {
     AssetBytes bytes;  // checked PNG
     std::vector<SDL_Rect> cells;
     bool sprites = false;  // cut every cell for the compositor
-    bool pieces = false;   // cut every cell into pieces when the picture has alpha
 };
 
 // A decoded picture, ready to become a texture. Owns its surfaces.
 struct DecodedPicture {
-    SDL_Surface* surface = nullptr;          // the texture's pixels, in the picture's own format
-    SDL_Surface* opaque = nullptr;           // an XRGB copy when a cell has an opaque piece
-    bool alpha = false;                      // some pixel is less than opaque
-    std::vector<compose::Sprite> sprites;    // one a cell, or none
-    std::vector<std::vector<Piece>> pieces;  // one a cell, or none: drawn whole
+    SDL_Surface* surface = nullptr;        // the texture's pixels, in the picture's own format
+    bool alpha = false;                    // some pixel is less than opaque
+    std::vector<compose::Sprite> sprites;  // one a cell, or none
 
     DecodedPicture() = default;
     DecodedPicture(DecodedPicture&& o) noexcept { *this = std::move(o); }

@@ -16,8 +16,6 @@ constexpr int kMaxRadius = 1 << 14;
 // Stretched pictures kept for the software renderer, at most this many pixels in all.
 constexpr long kMaxStretchedPixels = 4 << 20;
 
-bool g_shortcuts = true;
-
 // Vsync only keeps a 60 Hz display from tearing; the pacer keeps the time either way.
 bool DisplayRunsAt60(SDL_Window* window) {
     SDL_DisplayMode mode;
@@ -31,10 +29,6 @@ Uint8 Scale(unsigned channel, int by) {
 }
 
 }  // namespace
-
-void SetSdlVideoShortcuts(bool on) {
-    g_shortcuts = on;
-}
 
 bool SdlVideo::Open(const KitSettings& settings) {
     // Smooth when the window is resized and in stretched draws; 1:1 copies stay exact.
@@ -80,10 +74,9 @@ bool SdlVideo::Open(const KitSettings& settings) {
 void SdlVideo::Close() {
     StopDecoding();
     compose_.Close();
-    DropStretched();
+    stretched_.clear();
     for (Texture& t : textures_) {
         if (t.texture) SDL_DestroyTexture(t.texture);
-        if (t.opaque) SDL_DestroyTexture(t.opaque);
         SDL_FreeSurface(t.pixels);
     }
     textures_.clear();
@@ -138,14 +131,12 @@ void SdlVideo::Present() {
 
 void SdlVideo::RebuildTextures(bool device_lost) {
     if (!renderer_) return;
-    DropStretched();
+    stretched_.clear();
     for (size_t i = 0; i < textures_.size(); ++i) Finish(static_cast<int>(i));
     for (Texture& t : textures_) {
         // Pixels not made a texture yet are still whole.
         if (!t.target && (!device_lost || t.pixels)) continue;
         if (t.texture) SDL_DestroyTexture(t.texture);
-        if (t.opaque) SDL_DestroyTexture(t.opaque);
-        t.opaque = nullptr;  // the pieces fall back on the texture itself
         t.texture = t.target ? CreateTarget(t.w, t.h, t.alpha) : ReloadTexture(t.path);
     }
     const int target = target_;
@@ -205,7 +196,6 @@ int SdlVideo::LoadPicture(const std::string& path, int count, int columns, int r
     PictureJob job;
     job.bytes = std::move(*bytes);
     job.sprites = compose_.Active();
-    job.pieces = software_ && g_shortcuts;
     // Cells share the one texture: a cell is only a source rectangle.
     for (int i = 0; i < count; ++i)
         job.cells.push_back({(i % columns) * cell_w, (i / columns) * cell_h, cell_w, cell_h});
@@ -234,18 +224,9 @@ void SdlVideo::Finish(int texture) {
     } else {
         t.texture = SDL_CreateTextureFromSurface(renderer_, p.surface);
         if (!t.texture) return;
-        if (p.opaque) t.opaque = SDL_CreateTextureFromSurface(renderer_, p.opaque);
     }
-    for (int i = 0; i < t.images; ++i) {
-        const auto cell = static_cast<size_t>(i);
-        const int image = t.first_image + i;
-        if (cell < p.sprites.size()) {
-            compose_.AddSprite(image, std::move(p.sprites[cell]));
-        } else if (cell < p.pieces.size()) {
-            images_[static_cast<size_t>(image)].cut = true;
-            images_[static_cast<size_t>(image)].pieces = std::move(p.pieces[cell]);
-        }
-    }
+    for (size_t cell = 0; cell < p.sprites.size(); ++cell)
+        compose_.AddSprite(t.first_image + static_cast<int>(cell), std::move(p.sprites[cell]));
 }
 
 SDL_Texture* SdlVideo::SdlTexture(Texture& t) {
@@ -351,8 +332,6 @@ const SdlVideo::Stretched* SdlVideo::StretchedImage(int image, int w, int h) {
         auto oldest = std::min_element(
             stretched_.begin(), stretched_.end(),
             [](const Stretched& a, const Stretched& b) { return a.last_use < b.last_use; });
-        if (oldest->texture) SDL_DestroyTexture(oldest->texture);
-        if (oldest->opaque) SDL_DestroyTexture(oldest->opaque);
         stretched_.erase(oldest);
     }
     // Stretched as the renderer stretches before it blends: into the picture's own format,
@@ -375,63 +354,25 @@ const SdlVideo::Stretched* SdlVideo::StretchedImage(int image, int w, int h) {
     SDL_SetTextureColorMod(source, 255, 255, 255);
     const SDL_Rect whole{0, 0, w, h};
     SDL_RenderCopy(renderer_, source, &im.src, &whole);
-    // Cut like a loaded picture.
-    Stretched kept{image, w, h, t, ++stretch_uses_, {{whole, false}}, nullptr, {}};
-    if (SDL_RenderReadPixels(renderer_, nullptr, argb->format->format, argb->pixels, argb->pitch) ==
-        0) {
-        if (compose_.Active()) {
-            // The compositor keeps its own copy; SDL's would only take memory.
-            kept.sprite = compose::MakeSprite(static_cast<const uint32_t*>(argb->pixels),
-                                              argb->pitch / 4, 0, 0, w, h);
-            SDL_DestroyTexture(t);
-            kept.texture = nullptr;
-        } else {
-            kept.pieces = CutIntoPieces(*argb, whole);
-            if (std::any_of(kept.pieces.begin(), kept.pieces.end(),
-                            [](auto& p) { return p.opaque; })) {
-                ConvertSurface(&argb, SDL_PIXELFORMAT_RGB888);
-                kept.opaque = SDL_CreateTextureFromSurface(renderer_, argb);
-            }
-        }
-    }
-    SDL_FreeSurface(argb);
+    // The compositor keeps its own copy of the pixels; SDL's would only take memory.
+    const bool read = SDL_RenderReadPixels(renderer_, nullptr, argb->format->format, argb->pixels,
+                                           argb->pitch) == 0;
     SDL_SetRenderTarget(renderer_, previous);
-    stretched_.push_back(std::move(kept));
-    return &stretched_.back();
-}
-
-void SdlVideo::DropStretched() {
-    for (const Stretched& s : stretched_) {
-        if (s.texture) SDL_DestroyTexture(s.texture);
-        if (s.opaque) SDL_DestroyTexture(s.opaque);
+    SDL_DestroyTexture(t);
+    if (!read) {
+        SDL_FreeSurface(argb);
+        return nullptr;
     }
-    stretched_.clear();
-}
-
-bool SdlVideo::TargetHasAlpha() const {
-    const Image* im = target_ == kBackBuffer ? nullptr : Find(target_);
-    return im && textures_[im->texture].alpha;
+    stretched_.push_back({image, w, h, ++stretch_uses_,
+                          compose::MakeSprite(static_cast<const uint32_t*>(argb->pixels),
+                                              argb->pitch / 4, 0, 0, w, h)});
+    SDL_FreeSurface(argb);
+    return &stretched_.back();
 }
 
 bool SdlVideo::IsCurrentTarget(const Image& image) const {
     const SDL_Texture* t = textures_[image.texture].texture;
     return t && t == SDL_GetRenderTarget(renderer_);
-}
-
-bool SdlVideo::Shortcuts(SDL_Rect* view) const {
-    if (!g_shortcuts || !software_) return false;
-    // Under a scale (a resized window) pieces would be scaled apart; draw as asked.
-    float sx = 0, sy = 0;
-    SDL_RenderGetScale(renderer_, &sx, &sy);
-    if (sx != 1.0f || sy != 1.0f) return false;
-    SDL_RenderGetViewport(renderer_, view);
-    return true;
-}
-
-bool SdlVideo::Unseen(const SDL_Rect& dst, const SDL_Rect& view) const {
-    // Alpha 0 under the alpha blend leaves every pixel as it was.
-    if (blend_alpha_ && opacity_ == 0) return true;
-    return dst.x >= view.w || dst.y >= view.h || dst.x + dst.w <= 0 || dst.y + dst.h <= 0;
 }
 
 void SdlVideo::DrawImage(int x, int y, int image, bool transparent) {
@@ -445,32 +386,7 @@ void SdlVideo::DrawImage(int x, int y, int image, bool transparent) {
     }
     const SdlDrawing sdl(compose_, target_, image);
     const SDL_Rect dst{x, y, im->src.w, im->src.h};
-    SDL_Rect view;
-    const bool shortcuts = Shortcuts(&view);
-    if (shortcuts && Unseen(dst, view)) return;
-    SDL_Texture* t = Prepare(*im, transparent);
-    if (!t) return;
-    if (shortcuts && im->cut && (transparent || Faded()))
-        DrawPieces(im->pieces, t, textures_[im->texture].opaque, x - im->src.x, y - im->src.y,
-                   view);
-    else
-        SDL_RenderCopy(renderer_, t, &im->src, &dst);
-}
-
-void SdlVideo::DrawPieces(const std::vector<Piece>& pieces, SDL_Texture* t, SDL_Texture* opaque,
-                          int dx, int dy, const SDL_Rect& view) {
-    // Blending an opaque pixel gives the picture's own pixel; see-through ones change nothing.
-    const bool faded = Faded();
-    SDL_Texture* copy = opaque && !TargetHasAlpha() ? opaque : t;
-    if (copy != t) Modulate(copy, false);
-    for (const Piece& p : pieces) {
-        const SDL_Rect dst{p.src.x + dx, p.src.y + dy, p.src.w, p.src.h};
-        if (Unseen(dst, view)) continue;
-        const bool copied = p.opaque && !faded;
-        if (copy == t)
-            SDL_SetTextureBlendMode(t, copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopy(renderer_, copied ? copy : t, &p.src, &dst);
-    }
+    if (SDL_Texture* t = Prepare(*im, transparent)) SDL_RenderCopy(renderer_, t, &im->src, &dst);
 }
 
 void SdlVideo::DrawImageStretched(float x1, float y1, float x2, float y2, int image,
@@ -491,23 +407,6 @@ void SdlVideo::DrawImageStretched(float x1, float y1, float x2, float y2, int im
         }
     }
     const SdlDrawing sdl(compose_, target_, image);
-    SDL_Rect view;
-    if (Shortcuts(&view) && x1 <= x2 && y1 <= y2) {
-        // The software renderer keeps whole pixels, cut the way it cuts them.
-        const SDL_Rect dst{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1),
-                           static_cast<int>(y2 - y1)};
-        if (Unseen(dst, view) || dst.w <= 0 || dst.h <= 0) return;
-        const Stretched* kept = StretchedImage(image, dst.w, dst.h);
-        if (kept && kept->texture) {
-            const bool see_through = (transparent && textures_[im->texture].alpha) || Faded();
-            Modulate(kept->texture, see_through);
-            if (see_through)
-                DrawPieces(kept->pieces, kept->texture, kept->opaque, dst.x, dst.y, view);
-            else
-                SDL_RenderCopy(renderer_, kept->texture, nullptr, &dst);
-            return;
-        }
-    }
     SDL_Texture* t = Prepare(*im, transparent);
     if (!t) return;
     // Corners given the wrong way round mirror the picture.

@@ -13,12 +13,6 @@
 #include "platform/compose/canvas.h"
 #include "platform/sdl/sdl_compose.h"
 #include "platform/sdl/sdl_image_loader.h"
-#include "platform/sdl/sdl_pieces.h"
-
-// Shortcuts the software renderer takes without changing a pixel: draws that cannot touch the
-// target are skipped, pictures are drawn piece by piece, stretched pictures are stretched once
-// and kept. On by default; tests switch them off (before loading) to compare the pictures.
-void SetSdlVideoShortcuts(bool on);
 
 class SdlVideo {
 public:
@@ -78,9 +72,6 @@ private:
         int w = 0, h = 0;
         bool target = false;
         bool alpha = false;
-        // Its pixels as XRGB for the opaque pieces: onto a target without alpha that is a plain
-        // row copy, where from ARGB SDL converts pixel by pixel.
-        SDL_Texture* opaque = nullptr;
         // Decoded but not yet a texture: a picture the compositor draws becomes one only when
         // SDL first needs it (most never do).
         SDL_Surface* pixels = nullptr;
@@ -92,18 +83,13 @@ private:
     struct Image {
         int texture = -1;
         SDL_Rect src{};
-        bool cut = false;  // pieces hold the image; otherwise it is drawn whole
-        std::vector<Piece> pieces;
     };
-    // A picture stretched to w x h once, for the software renderer, which would stretch it
-    // again on every draw.
+    // A picture stretched to w x h once, as SDL stretches it, for the compositor, which would
+    // otherwise have SDL stretch it again on every draw.
     struct Stretched {
         int image, w, h;
-        SDL_Texture* texture;
         unsigned last_use;
-        std::vector<Piece> pieces;
-        SDL_Texture* opaque;     // as Texture::opaque
-        compose::Sprite sprite;  // for the compositor
+        compose::Sprite sprite;
     };
     // SDL draws onto target, maybe reading image: the compositor's canvases are brought in step.
     struct SdlDrawing {
@@ -134,7 +120,6 @@ private:
     SDL_Texture* SdlTexture(Texture& t);
     // Those the worker has done, without waiting.
     void FinishDecoded();
-    bool TargetHasAlpha() const;
     const Image* Find(int image) const;
     // Find, with the picture's pixels in place.
     const Image* Ready(int image);
@@ -143,15 +128,7 @@ private:
     SDL_Texture* Prepare(const Image& image, bool transparent);
     void Modulate(SDL_Texture* t, bool see_through);
     bool Faded() const { return blend_alpha_ && opacity_ < 255; }
-    // Whether the shortcuts may be taken now, and then the target's size in draw coordinates.
-    bool Shortcuts(SDL_Rect* view) const;
-    // Whether a draw under the current blend and brightness can change no pixel at all.
-    bool Unseen(const SDL_Rect& dst, const SDL_Rect& view) const;
-    // Pieces of t at their place moved by (dx, dy); opaque: t's XRGB copy, if it has one.
-    void DrawPieces(const std::vector<Piece>& pieces, SDL_Texture* t, SDL_Texture* opaque, int dx,
-                    int dy, const SDL_Rect& view);
     const Stretched* StretchedImage(int image, int w, int h);
-    void DropStretched();
     void SetShapeColour(unsigned colour);
 
     SDL_Window* window_ = nullptr;
