@@ -80,17 +80,27 @@ const std::map<std::string, AssetBytes>& Files() {
                                              [](int x, int) { return kCellColours[x / 10]; })
                                 : media::SolidPng(p.w, p.h, p.argb);
     files["undecodable.png"] = UndecodablePng();
-    // Large, varied pictures keep the worker busy for a while.
-    for (int i = 0; i < 6; ++i)
-        files["noise" + std::to_string(i) + ".png"] = media::Png(800, 600, [i](int x, int y) {
+    return files;
+}
+
+// Large, varied pictures keep the worker busy for a while; only the test of an end in their
+// midst pays for encoding them.
+constexpr int kNoisePictures = 3;
+std::string NoisePath(int i) {
+    return "noise" + std::to_string(i) + ".png";
+}
+std::map<std::string, AssetBytes> FilesWithNoise() {
+    std::map<std::string, AssetBytes> files = Files();
+    for (int i = 0; i < kNoisePictures; ++i)
+        files[NoisePath(i)] = media::Png(800, 600, [i](int x, int y) {
             return 0xFF000000u | static_cast<uint32_t>((x * 2654435761u) ^ (y * 40503u) ^ i);
         });
     return files;
 }
 
-void StartKit(bool compositor) {
+void StartKit(bool compositor, const std::map<std::string, AssetBytes>& files = Files()) {
     SetSdlCompositor(compositor);
-    SetAssetSource(std::make_unique<media::MemorySource>(Files()));
+    SetAssetSource(std::make_unique<media::MemorySource>(files));
     PrepareSdlKit();
     ASSERT_EQ(KitInit(), 0) << SDL_GetError();
 }
@@ -262,8 +272,8 @@ TEST(DeferredPictureOrder, PicturesAskedForSoonComeFirst) {
     std::vector<int> ids;
     for (int i = 0; i < 6; ++i) {
         PictureJob job;
-        job.bytes = Files().at("noise" + std::to_string(i) + ".png");
-        job.cells = {{0, 0, 800, 600}};
+        job.bytes = Files().at("wide.png");
+        job.cells = {{0, 0, 37, 23}};
         job.sprites = true;
         ids.push_back(loader.Add(std::move(job)));
     }
@@ -282,15 +292,15 @@ TEST(DeferredPictureOrder, PicturesAskedForSoonComeFirst) {
 // sanitizer build finds no leak, no use after free and no race in this.
 TEST(DeferredPictureEnd, EndingTheKitWhilePicturesDecodeIsClean) {
     ASSERT_TRUE(kDrivers);
+    const auto files = FilesWithNoise();
     for (int round = 0; round < 3; ++round) {
-        StartKit(round != 1);
-        for (int i = 0; i < 6; ++i)
-            EXPECT_GE(LoadImageFile(("noise" + std::to_string(i) + ".png").c_str()), 0);
+        StartKit(round != 1, files);
+        for (int i = 0; i < kNoisePictures; ++i) EXPECT_GE(LoadImageFile(NoisePath(i).c_str()), 0);
         PresentFrame();  // the worker starts
         if (round == 2) SDL_Delay(20);
         EndKit();
     }
-    StartKit(true);
+    StartKit(true, files);
     const int red = LoadImageFile("wide.png");
     PresentFrame();
     ClearDrawTarget();
