@@ -43,18 +43,24 @@ case "$case" in
   *) echo "unknown case $case" >&2; exit 2 ;;
 esac
 
-# The game runs until it is told to stop; SDL turns SIGTERM into a quit, so the trace is whole.
+# The game plays a recording of ten idle frames, made headless beforehand, and ends with it; a
+# hang is cut off by the timeout and fails.
+frames_wanted=10
+: >"$work/none.keys"
+(cd "$work/elsewhere" && "$work/game/frostmere" --headless --frames $frames_wanted \
+  --keys "$work/none.keys" --record "$work/idle.rec" >/dev/null)
 status=0
 (cd "$work/elsewhere" && SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software \
-  SDL_AUDIODRIVER=dummy FROSTMERE_NO_MESSAGE_BOX=1 timeout -s TERM 20 timeout -s KILL 60 \
-  "$work/game/frostmere" --trace "$work/trace.txt" 2>"$work/err.txt") || status=$?
-if [[ $status -ne 0 && $status -ne 124 ]]; then
+  SDL_AUDIODRIVER=dummy FROSTMERE_NO_MESSAGE_BOX=1 timeout -s KILL 60 \
+  "$work/game/frostmere" --replay "$work/idle.rec" --trace "$work/trace.txt" \
+  >/dev/null 2>"$work/err.txt") || status=$?
+if [[ $status -ne 0 ]]; then
   echo "FAIL $case: exit $status: $(head -3 "$work/err.txt")" >&2
   exit 1
 fi
 frames=$(grep -c '^PresentFrame' "$work/trace.txt" || true)
 line=$(grep -m1 "^Load[A-Za-z]* \"$asset\"" "$work/trace.txt" || true)
-if [[ $frames -lt 5 || ! "${line%% |*}" =~ \ -1$ ]]; then
+if [[ $frames -lt $frames_wanted || ! "${line%% |*}" =~ \ -1$ ]]; then
   echo "FAIL $case: $frames frames; $asset: ${line:-never loaded}" >&2
   exit 1
 fi
