@@ -12,7 +12,6 @@
 #include <stdexcept>
 
 #include "board/calendar.h"
-#include "game/daily.h"
 
 namespace hunts {
 
@@ -49,6 +48,7 @@ Bytes File(const replay::TapeEvents& events, Outcome outcome) {
         if (e.kind == replay::EventKind::frame) ++tape.frames;
     tape.score = outcome.score;
     tape.state_hash = outcome.state;
+    tape.begins_at_game = outcome.begins_at_game;
     return replay::EncodeTape(tape);
 }
 
@@ -56,40 +56,40 @@ Outcome OutcomeOf(const Bytes& file) {
     replay::Tape tape;
     std::string error;
     replay::ParseTape(file.data(), file.size(), tape, error);
-    return {tape.score, tape.state_hash};
+    return {tape.score, tape.state_hash, tape.begins_at_game};
 }
+
+namespace {
+
+// The bot's one game with these switches: the recording and what the game printed.
+Recorded PlayedByBot(const std::string& switches, const std::string& path) {
+    int status = 0;
+    const std::string printed =
+        Run(std::string(FROSTMERE_GAME) + " --headless --bot --games 1 --record " + path + " " +
+                switches + " 2>/dev/null",
+            {}, &status);
+    std::ifstream in(path, std::ios::binary);
+    Recorded r{Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+    if (status != 0 || r.file.empty()) throw std::runtime_error("the bot recorded nothing");
+    // "game 1: score N, ..."
+    const auto at = printed.find("game 1: score ");
+    if (at == std::string::npos) throw std::runtime_error("the bot printed no score: " + printed);
+    r.printed_score = std::stoi(printed.substr(at + 14));
+    return r;
+}
+
+}  // namespace
 
 const Bytes& BotGame() {
-    static const Bytes game = [] {
-        const std::string path = "bot-game.rec";
-        int status = 0;
-        Run(std::string(FROSTMERE_GAME) + " --headless --bot --games 1 --record " + path +
-                " >/dev/null",
-            {}, &status);
-        std::ifstream in(path, std::ios::binary);
-        Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (status != 0 || bytes.empty()) throw std::runtime_error("the bot recorded nothing");
-        return bytes;
-    }();
-    return game;
+    static const Recorded game = PlayedByBot("", "bot-game.rec");
+    return game.file;
 }
 
-Bytes WithRandom(uint32_t value) {
-    replay::TapeEvents events = Events(BotGame());
-    for (replay::Event& e : events.events)
-        if (e.kind == replay::EventKind::random) e.value = value;
-    // The playback says what the game came to; a hunt's outcome is that.
-    const Bytes unstamped = File(events, OutcomeOf(BotGame()));
-    const auto answer = nlohmann::json::parse(Verify(unstamped));
-    const Outcome played{answer.at("score").get<int32_t>(),
-                         std::stoull(answer.at("state").get<std::string>(), nullptr, 16)};
-    return File(events, played);
-}
-
-Bytes DailyHunt(const std::string& day) {
-    static std::map<std::string, Bytes> made;
+const Recorded& DailyGame(const std::string& day) {
+    static std::map<std::string, Recorded> made;
     auto it = made.find(day);
-    if (it == made.end()) it = made.emplace(day, WithRandom(DailyRandom(day))).first;
+    if (it == made.end())
+        it = made.emplace(day, PlayedByBot("--daily " + day, "daily-" + day + ".rec")).first;
     return it->second;
 }
 

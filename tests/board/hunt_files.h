@@ -17,9 +17,11 @@ using Bytes = std::vector<unsigned char>;
 // sets `status` to its exit status.
 std::string Run(const std::string& command, const Bytes& input, int* status = nullptr);
 
+// A recording's header: what it claims, and where its run begins.
 struct Outcome {
     int32_t score = 0;
     uint64_t state = 0;
+    bool begins_at_game = false;
 };
 
 // The events of a recording (which must parse) and a file from events, with this outcome.
@@ -27,12 +29,18 @@ replay::TapeEvents Events(const Bytes& file);
 Bytes File(const replay::TapeEvents& events, Outcome outcome);
 Outcome OutcomeOf(const Bytes& file);
 
-// A game the bot played, recorded (made once per program).
+// A game the bot played from the title, recorded (made once per program).
 const Bytes& BotGame();
-// That game with its random value set to `value`, its outcome that of the playback.
-Bytes WithRandom(uint32_t value);
-// The daily hunt of `day` (YYYY-MM-DD), made from the bot's game.
-Bytes DailyHunt(const std::string& day);
+// The daily hunt of `day` (YYYY-MM-DD) as the game records it with --daily, played by the bot,
+// and the score the game printed for it.
+struct Recorded {
+    Bytes file;
+    int32_t printed_score = 0;
+};
+const Recorded& DailyGame(const std::string& day);
+inline const Bytes& DailyHunt(const std::string& day) {
+    return DailyGame(day).file;
+}
 std::string Today();  // UTC, YYYY-MM-DD
 std::string DaysFromToday(int days);
 

@@ -26,7 +26,7 @@ TEST(Verify, TodaysDailyHuntIsAcceptedWithItsOwnScore) {
     const json a = Answer(hunt, &status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(a.at("ok").get<bool>()) << a.dump();
-    EXPECT_EQ(a.at("score").get<int32_t>(), hunts::OutcomeOf(hunt).score);
+    EXPECT_EQ(a.at("score").get<int32_t>(), hunts::DailyGame(hunts::Today()).printed_score);
     EXPECT_EQ(a.at("day"), hunts::Today());
     EXPECT_EQ(a.at("random_values"), json::array({DailyRandom(hunts::Today())}));
     const json& c = a.at("catches");
@@ -59,7 +59,8 @@ TEST(Verify, ForgedVariantsAreRefusedWithTheirReason) {
     } cases[] = {
         {"its score field raised",
          [&] {
-             return hunts::File(hunts::Events(hunt), {outcome.score + 100, outcome.state});
+             return hunts::File(hunts::Events(hunt),
+                                {outcome.score + 100, outcome.state, outcome.begins_at_game});
          },
          "forged"},
         {"its random value rewritten",
@@ -99,14 +100,14 @@ TEST(Verify, ForgedVariantsAreRefusedWithTheirReason) {
              });
          },
          "unfinished"},
-        {"cut before the game",
+        {"a run from the title cut before its game",
          [&] {
-             return with_events([](replay::TapeEvents& ev) {
-                 std::size_t i = 0;
-                 while (ev.events[i].kind != replay::EventKind::random) ++i;
-                 while (ev.events[i].kind != replay::EventKind::frame) --i;
-                 ev.events.resize(i);
-             });
+             replay::TapeEvents ev = hunts::Events(hunts::BotGame());
+             std::size_t i = 0;
+             while (ev.events[i].kind != replay::EventKind::random) ++i;
+             while (i > 0 && ev.events[i].kind != replay::EventKind::frame) --i;
+             ev.events.resize(i);
+             return hunts::File(ev, hunts::OutcomeOf(hunts::BotGame()));
          },
          "no-game"},
         {"a byte changed",

@@ -9,6 +9,8 @@
 //   forged         the recording claims a score or final state the playback does not reach
 #include "board/verify/hunt.h"
 
+#include <cstdio>
+
 #include "app/entry.h"
 #include "app/scene.h"
 #include "board/calendar.h"
@@ -33,12 +35,16 @@ struct Watch {
     int32_t score = 0;
     std::array<int32_t, 4> catches{};
     std::vector<int32_t> clocks;  // of the game's frames
+    uint32_t game_frames = 0;
+    uint64_t game_state = 0;
 
     void AfterFrame() {
         if (last == Scene::game) {
             clocks.push_back(g_now);  // this frame was a game frame: it read the clock
             if (g_scene != Scene::game && !ended) {
                 ended = true;
+                game_frames = static_cast<uint32_t>(clocks.size());
+                game_state = HashGameState();
                 score = g_score;
                 for (std::size_t i = 0; i < catches.size(); ++i) catches[i] = g_catch_counts[i + 1];
             }
@@ -84,6 +90,12 @@ Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today) {
     SetFramesUnseen(true);
     SetHighScoreSaving(false);
     Watch watch;
+    if (tape.begins_at_game) {
+        // The game starts before the first frame, as it did when the hunt was played.
+        BeginWithGame("");
+        watch.last = Scene::game;
+        watch.games = 1;
+    }
     headless::SetFrameHook([&watch](int) { watch.AfterFrame(); });
     replay::StartPlaying(std::move(tape));
     RunEntry();
@@ -121,6 +133,12 @@ Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today) {
     if (v.random_values.size() == 1)
         for (int64_t d = today - kDaysBefore; d <= today + kDaysAfter; ++d)
             if (DailyRandom(calendar::FormatDay(d)) == v.random_values[0]) v.day = d;
+    // What was played: the same game sent again, however its file is cut or encoded, is this.
+    char played[64];
+    std::snprintf(played, sizeof played, "%08x-%u-%016llx",
+                  v.random_values.empty() ? 0u : v.random_values.front(), watch.game_frames,
+                  static_cast<unsigned long long>(watch.game_state));
+    v.played = played;
     v.ok = true;
     return v;
 }

@@ -21,7 +21,9 @@ struct Verdict {
     uint32_t frames = 0;
     uint64_t state = 0;
     std::vector<uint32_t> random_values;
-    std::optional<int64_t> day;  // the daily hunt of this day (days since 1970-01-01)
+    std::optional<int64_t> day;
+    std::string played;  // the game's random value, frames and state at its end  // the daily hunt
+                         // of this day (days since 1970-01-01)
 };
 
 // `today`: the day the window of daily hunts is taken around.

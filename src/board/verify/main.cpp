@@ -64,6 +64,7 @@ nlohmann::json ToJson(const verify::Verdict& v) {
     std::snprintf(state, sizeof state, "%016" PRIx64, v.state);
     out["state"] = state;
     out["random_values"] = v.random_values;
+    if (v.ok) out["played"] = v.played;
     if (v.day) out["day"] = calendar::FormatDay(*v.day);
     return out;
 }

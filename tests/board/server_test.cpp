@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: MIT
+// frostmere-board with SQLite: hunts accepted and refused, hostile requests, faults.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+
+#include "board/board_server.h"
+#include "board/hunt_files.h"
+
+namespace {
+
+using hunts::BoardServer;
+using hunts::Bytes;
+using nlohmann::json;
+
+constexpr const char* kHuntType = "application/x-frostmere-replay";
+
+std::string TempDir() {
+    char pattern[] = "board-XXXXXX";
+    return std::filesystem::absolute(mkdtemp(pattern)).string();
+}
+
+std::string Body(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+
+httplib::Result Send(httplib::Client& c, const Bytes& hunt, const std::string& name) {
+    return c.Post(("/api/hunts?name=" + httplib::detail::encode_query_param(name)).c_str(),
+                  Body(hunt), kHuntType);
+}
+
+// Distinct daily hunts of today, each a short walk to the right before the bot-less game runs
+// out (made with the game's --daily and a key script).
+Bytes WalkHunt(int frames) {
+    const std::string script = "walk-" + std::to_string(frames) + ".keys";
+    const std::string rec = "walk-" + std::to_string(frames) + ".rec";
+    FILE* f = std::fopen(script.c_str(), "w");
+    std::fprintf(f, "Right 5 %d\n", 5 + frames);
+    std::fclose(f);
+    int status = 0;
+    hunts::Run(std::string(FROSTMERE_GAME) + " --headless --daily " + hunts::Today() + " --keys " +
+                   script + " --frames 7300 --record " + rec + " >/dev/null 2>&1",
+               {}, &status);
+    FILE* in = std::fopen(rec.c_str(), "rb");
+    Bytes b;
+    if (!in) return b;
+    for (int c; (c = std::fgetc(in)) != EOF;) b.push_back(static_cast<unsigned char>(c));
+    std::fclose(in);
+    return b;
+}
+
+TEST(BoardServer, ADailyHuntIsAcceptedOnceAndShownOnTheBoard) {
+    BoardServer server(TempDir());
+    auto c = server.Client();
+    const hunts::Recorded& game = hunts::DailyGame(hunts::Today());
+
+    auto res = Send(*c, game.file, "Ann <b>&");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201) << res->body;
+    const json first = json::parse(res->body);
+    EXPECT_EQ(first.at("score").get<int32_t>(), game.printed_score);
+    EXPECT_EQ(first.at("day"), hunts::Today());
+    EXPECT_EQ(first.at("rank"), 1);
+    EXPECT_EQ(first.at("of"), 1);
+
+    // The same game again, under another name and cut after its end: the first hunt's answer.
+    replay::TapeEvents events = hunts::Events(game.file);
+    while (events.events.back().kind != replay::EventKind::frame) events.events.pop_back();
+    events.events.pop_back();
+    const Bytes cut = hunts::File(events, hunts::OutcomeOf(game.file));
+    ASSERT_NE(cut, game.file);
+    for (const Bytes& again : {game.file, cut}) {
+        res = Send(*c, again, "Bob");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200) << res->body;
+        EXPECT_EQ(json::parse(res->body).at("id"), first.at("id"));
+    }
+
+    res = c->Get("/api/board");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    const json board = json::parse(res->body);
+    ASSERT_EQ(board.at("hunts").size(), 1u);
+    const json& row = board.at("hunts")[0];
+    EXPECT_EQ(row.at("name"), "Ann <b>&");
+    EXPECT_EQ(row.at("score"), first.at("score"));
+    EXPECT_EQ(row.at("rank"), 1);
+    EXPECT_EQ(row.at("catches"), first.at("catches"));
+
+    // Its recording waits until the day has closed everywhere.
+    res = c->Get(("/hunts/" + std::to_string(first.at("id").get<int>()) + ".rec").c_str());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403);
+    // The page escapes the name.
+    res = c->Get("/");
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->body.find("Ann &lt;b&gt;&amp;"), std::string::npos);
+    EXPECT_EQ(res->body.find("Ann <b>"), std::string::npos);
+}
+
+TEST(BoardServer, RefusedHuntsAndNamesSayWhy) {
+    BoardServer server(TempDir());
+    auto c = server.Client();
+    const Bytes hunt = hunts::DailyHunt(hunts::Today());
+    const hunts::Outcome outcome = hunts::OutcomeOf(hunt);
+    const Bytes forged = hunts::File(hunts::Events(hunt),
+                                     {outcome.score + 1000, outcome.state, outcome.begins_at_game});
+    const struct {
+        const char* what;
+        Bytes body;
+        std::string name;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"a forged score", forged, "Eve", 422, "forged"},
+        {"a day too old", hunts::DailyHunt(hunts::DaysFromToday(-5)), "Eve", 422, "not-daily"},
+        {"not a daily hunt", hunts::BotGame(), "Eve", 422, "not-daily"},
+        {"garbage", Bytes(5000, 'x'), "Eve", 422, "damaged"},
+        {"no name", hunt, "", 422, "bad-name"},
+        {"25 characters", hunt, std::string(25, 'a'), 422, "bad-name"},
+        {"10 KB: longer than any address", hunt, std::string(10240, 'a'), 414, "too-long"},
+        {"a control character", hunt, "Ann\x01", 422, "bad-name"},
+        {"a newline", hunt, "Ann\nBob", 422, "bad-name"},
+        {"broken UTF-8", hunt, "Ann\xff", 422, "bad-name"},
+        {"an overlong slash", hunt, "\xc0\xaf", 422, "bad-name"},
+        {"blanks only", hunt, "   ", 422, "bad-name"},
+        {"a body over 1 MiB", Bytes((1u << 20) + 10, 'F'), "Eve", 413, nullptr},
+    };
+    for (const auto& k : cases) {
+        auto res = Send(*c, k.body, k.name);
+        ASSERT_TRUE(res) << k.what;
+        EXPECT_EQ(res->status, k.status) << k.what << ": " << res->body;
+        if (k.error) {
+            EXPECT_EQ(json::parse(res->body).value("error", ""), k.error) << k.what;
+        }
+    }
+    // 24 characters of Japanese (72 bytes) is a name.
+    std::string japanese;
+    for (int i = 0; i < 24; ++i) japanese += "\xe9\x9b\xaa";
+    auto res = Send(*c, hunt, japanese);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 201) << res->body;
+    res = c->Get("/api/board");
+    EXPECT_EQ(json::parse(res->body).at("hunts").size(), 1u);
+}
+
+// Raw bytes to the server; what it answers (at most `wait_ms` later).
+std::string Raw(int port, const std::string& bytes, int wait_ms = 3000) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{wait_ms / 1000, (wait_ms % 1000) * 1000};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::string out;
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        [[maybe_unused]] auto n = send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        char buf[4096];
+        for (ssize_t r; (r = recv(s, buf, sizeof buf, 0)) > 0;)
+            out.append(buf, static_cast<std::size_t>(r));
+    }
+    close(s);
+    return out;
+}
+
+TEST(BoardServer, HostileRequestsGetAnAnswerAndTheServerGoesOn) {
+    BoardServer server(TempDir());
+    auto c = server.Client();
+    const struct {
+        const char* path;
+        int status;
+    } gets[] = {
+        {"/api/board?day=2026-02-30", 400},
+        {"/api/board?day=yesterday", 400},
+        {"/api/board?limit=-1", 400},
+        {"/api/board?limit=99999999999999999999", 400},
+        {"/api/hunts/abc", 404},
+        {"/api/hunts/99999999", 404},
+        {"/api/hunts/1%00", 404},
+        {"/hunts/../../etc/passwd.rec", 404},
+        {"/day/2026-13-01", 404},
+        {"/no/such/page", 404},
+        {"/api/board?day=%E0%A4%A", 400},
+    };
+    for (const auto& g : gets) {
+        auto res = c->Get(g.path);
+        ASSERT_TRUE(res) << g.path;
+        EXPECT_EQ(res->status, g.status) << g.path << ": " << res->body;
+    }
+    // Broken requests on the wire: a 4xx; a length it cannot use is ignored or the door closed.
+    for (const std::string& raw :
+         {std::string("GARBAGE\r\n\r\n"),
+          std::string("GET /") + std::string(20000, 'a') + " HTTP/1.1\r\n\r\n",
+          std::string("GET / HTTP/1.1\r\n") + std::string(20000, 'h') + "\r\n\r\n"})
+        EXPECT_EQ(Raw(server.port(), raw).rfind("HTTP/1.1 4", 0), 0u) << raw.substr(0, 40);
+    for (const std::string& raw :
+         {std::string("GET / HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n"),
+          std::string("POST /api/hunts?name=a HTTP/1.1\r\nHost: x\r\nContent-Length: "
+                      "99999999999\r\n\r\n")}) {
+        const std::string answer = Raw(server.port(), raw);
+        EXPECT_TRUE(answer.empty() || answer.rfind("HTTP/1.1 ", 0) == 0) << answer;
+    }
+
+    // Slow senders: twenty connections that send a byte now and then hold nothing up.
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> slow;
+    for (int i = 0; i < 20; ++i)
+        slow.emplace_back([&] {
+            const int s = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(server.port()));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                const std::string head = "GET / HTTP/1.1\r\nX-Slow: ";
+                for (std::size_t k = 0; !stop && k < head.size() + 50; ++k) {
+                    [[maybe_unused]] auto n =
+                        send(s, k < head.size() ? &head[k] : "a", 1, MSG_NOSIGNAL);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+            }
+            close(s);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto start = std::chrono::steady_clock::now();
+    auto res = c->Get("/api/health");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    stop = true;
+    for (auto& t : slow) t.join();
+}
+
+TEST(BoardServer, OneAddressSendingAThousandRequestsIsHeldBack) {
+    BoardServer server(TempDir(), "", {"--rate-limit", "120"});
+    auto c = server.Client();
+    int limited = 0, served = 0;
+    for (int i = 0; i < 1000; ++i) {
+        auto res = c->Get("/api/health");
+        ASSERT_TRUE(res);
+        (res->status == 429 ? limited : served) += 1;
+    }
+    EXPECT_GT(limited, 900);
+    EXPECT_GE(served, 60);
+}
+
+TEST(BoardServer, AVerifierThatCrashesHangsOrRamblesCostsOnlyItsChild) {
+    BoardServer server(TempDir(), "",
+                       {"--verifier", FROSTMERE_FAKE_VERIFY, "--verify-seconds", "1"});
+    auto c = server.Client();
+    const struct {
+        const char* body;
+        const char* error;
+    } cases[] = {
+        {"crash", "unverifiable"}, {"spin", "unverifiable"}, {"sleep", "unverifiable"},
+        {"talk", "unverifiable"},  {"other", "fake"},
+    };
+    for (const auto& k : cases) {
+        const std::string body = k.body;
+        auto res = c->Post("/api/hunts?name=Eve", body, kHuntType);
+        ASSERT_TRUE(res) << k.body;
+        EXPECT_EQ(res->status, 422) << k.body;
+        EXPECT_EQ(json::parse(res->body).value("error", ""), k.error)
+            << k.body << ": " << res->body;
+    }
+    auto res = c->Get("/api/health");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
+// Every hunt that got a 201 is there after the server was killed in the middle of a burst, each
+// with its recording.
+TEST(BoardServer, AHuntAcknowledgedSurvivesAKill) {
+    const std::string dir = TempDir();
+    std::vector<Bytes> walks;
+    for (int i = 0; i < 12; ++i) walks.push_back(WalkHunt(10 + 7 * i));
+    BoardServer server(dir);
+    std::mutex mutex;
+    std::vector<int64_t> acknowledged;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> senders;
+    for (std::size_t i = 0; i < walks.size(); ++i)
+        senders.emplace_back([&, i] {
+            auto c = server.Client();
+            auto res = Send(*c, walks[i], "walker " + std::to_string(i));
+            if (res && res->status == 201) {
+                std::lock_guard lock(mutex);
+                acknowledged.push_back(json::parse(res->body).at("id").get<int64_t>());
+            }
+            ++answered;
+        });
+    while (answered < static_cast<int>(walks.size()) / 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.Kill();
+    for (auto& t : senders) t.join();
+    ASSERT_FALSE(acknowledged.empty());
+
+    server.Start();
+    auto c = server.Client();
+    auto res = c->Get("/api/board?limit=1000");
+    ASSERT_TRUE(res);
+    std::set<int64_t> kept;
+    const json board = json::parse(res->body);
+    for (const json& h : board.at("hunts")) kept.insert(h.at("id").get<int64_t>());
+    for (int64_t id : acknowledged) EXPECT_TRUE(kept.count(id)) << "hunt " << id << " was lost";
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/frostmere-board/board.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT COUNT(*) FROM hunts LEFT JOIN recordings ON hunt_id = id "
+                       "WHERE bytes IS NULL OR length(bytes) = 0",
+                       -1, &q, nullptr);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 0) << "a hunt without its recording";
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+}
+
+}  // namespace
