@@ -148,34 +148,42 @@ private:
     }
 
     // Runs `f` on a pooled connection; a connection that broke is dropped, and the failure is
-    // the database's absence (503), so a restarted server is found again on the next request.
+    // the database's absence (503), so a restarted server is found again on a later request.
     template <typename F>
     std::invoke_result_t<F, pqxx::connection&> With(F&& f) {
-        std::unique_ptr<pqxx::connection> c;
-        {
-            std::lock_guard lock(mutex_);
-            if (!idle_.empty()) {
-                c = std::move(idle_.back());
-                idle_.pop_back();
+        for (int attempt = 0;; ++attempt) {
+            std::unique_ptr<pqxx::connection> c;
+            {
+                std::lock_guard lock(mutex_);
+                if (!idle_.empty()) {
+                    c = std::move(idle_.back());
+                    idle_.pop_back();
+                }
             }
-        }
-        try {
-            if (!c || !c->is_open()) c = std::make_unique<pqxx::connection>(url_);
-            auto result = f(*c);
-            std::lock_guard lock(mutex_);
-            if (idle_.size() < kMostIdle) idle_.push_back(std::move(c));
-            return result;
-        } catch (const pqxx::broken_connection& e) {
-            throw Unavailable(std::string("database: ") + e.what());
-        } catch (const pqxx::sql_error& e) {
-            const std::string state = e.sqlstate();
-            // Connection lost, shutting down, out of room, too many clients, serialisation.
-            if (state.rfind("08", 0) == 0 || state.rfind("57", 0) == 0 ||
-                state.rfind("53", 0) == 0 || state.rfind("40", 0) == 0 || state.empty())
+            // A kept connection may have died with a restart of the server since its last use:
+            // then the work is tried once more on a new one (an Add sent twice is one hunt).
+            const bool kept = c != nullptr;
+            try {
+                if (!c || !c->is_open()) c = std::make_unique<pqxx::connection>(url_);
+                auto result = f(*c);
+                std::lock_guard lock(mutex_);
+                if (idle_.size() < kMostIdle) idle_.push_back(std::move(c));
+                return result;
+            } catch (const pqxx::broken_connection& e) {
+                if (kept && attempt == 0) continue;
                 throw Unavailable(std::string("database: ") + e.what());
-            throw;
-        } catch (const pqxx::in_doubt_error& e) {
-            throw Unavailable(std::string("database: ") + e.what());
+            } catch (const pqxx::sql_error& e) {
+                const std::string state = e.sqlstate();
+                // Connection lost, shutting down, out of room, too many clients, serialisation.
+                const bool gone = state.rfind("08", 0) == 0 || state.rfind("57", 0) == 0 ||
+                                  state.rfind("53", 0) == 0 || state.rfind("40", 0) == 0 ||
+                                  state.empty();
+                if (!gone) throw;
+                if (kept && attempt == 0) continue;
+                throw Unavailable(std::string("database: ") + e.what());
+            } catch (const pqxx::in_doubt_error& e) {
+                throw Unavailable(std::string("database: ") + e.what());
+            }
         }
     }
 
