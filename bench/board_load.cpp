@@ -58,13 +58,20 @@ int main(int argc, char** argv) {
     Settings s;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
-        if (k == "--hunts") s.hunts = std::clamp(std::atoi(v.c_str()), 1, 100000);
-        else if (k == "--clients") s.clients = std::clamp(std::atoi(v.c_str()), 1, 64);
-        else if (k == "--boards") s.boards = std::clamp(std::atoi(v.c_str()), 1, 4);
-        else if (k == "--reads") s.reads = std::clamp(std::atoi(v.c_str()), 0, 1000000);
-        else if (k == "--distinct") s.distinct = std::clamp(std::atoi(v.c_str()), 1, 1000);
-        else if (k == "--seconds") s.seconds = std::clamp(std::atoi(v.c_str()), 1, 3600);
-        else if (k == "--database") s.database = v;
+        if (k == "--hunts")
+            s.hunts = std::clamp(std::atoi(v.c_str()), 1, 100000);
+        else if (k == "--clients")
+            s.clients = std::clamp(std::atoi(v.c_str()), 1, 64);
+        else if (k == "--boards")
+            s.boards = std::clamp(std::atoi(v.c_str()), 1, 4);
+        else if (k == "--reads")
+            s.reads = std::clamp(std::atoi(v.c_str()), 0, 1000000);
+        else if (k == "--distinct")
+            s.distinct = std::clamp(std::atoi(v.c_str()), 1, 1000);
+        else if (k == "--seconds")
+            s.seconds = std::clamp(std::atoi(v.c_str()), 1, 3600);
+        else if (k == "--database")
+            s.database = v;
         else {
             std::fprintf(stderr, "board_load: unknown switch %s\n", k.c_str());
             return 2;
@@ -96,13 +103,17 @@ int main(int argc, char** argv) {
             for (int i; (i = next++) < s.hunts && Clock::now() < deadline;) {
                 const hunts::Bytes& h = walks[static_cast<std::size_t>(i) % walks.size()];
                 const auto t0 = Clock::now();
-                auto res = client->Post(("/api/hunts?name=load" + std::to_string(i)).c_str(),
-                                        std::string(h.begin(), h.end()),
-                                        "application/x-frostmere-replay");
-                mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-                if (res && res->status == 201) ++created;
-                else if (res && res->status == 200) ++repeated;
-                else ++failed;
+                auto res =
+                    client->Post(("/api/hunts?name=load" + std::to_string(i)).c_str(),
+                                 std::string(h.begin(), h.end()), "application/x-frostmere-replay");
+                mine.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                if (res && res->status == 201)
+                    ++created;
+                else if (res && res->status == 200)
+                    ++repeated;
+                else
+                    ++failed;
             }
             std::lock_guard lock(mutex);
             latencies.insert(latencies.end(), mine.begin(), mine.end());
@@ -111,9 +122,10 @@ int main(int argc, char** argv) {
     const double post_s = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("board_load: %d board(s), %s, %d clients, %zu hunts in %.1f s\n", s.boards,
                 s.database.empty() ? "SQLite" : "PostgreSQL", s.clients, latencies.size(), post_s);
-    std::printf("  verified hunts/s %.1f   p50 %.0f ms   p99 %.0f ms   (201: %d, 200: %d, other: %d)\n",
-                static_cast<double>(latencies.size()) / post_s, Percentile(latencies, 0.5),
-                Percentile(latencies, 0.99), created.load(), repeated.load(), failed.load());
+    std::printf(
+        "  verified hunts/s %.1f   p50 %.0f ms   p99 %.0f ms   (201: %d, 200: %d, other: %d)\n",
+        static_cast<double>(latencies.size()) / post_s, Percentile(latencies, 0.5),
+        Percentile(latencies, 0.99), created.load(), repeated.load(), failed.load());
 
     std::atomic<int> read_next{0}, read_ok{0};
     const auto read_start = Clock::now();
@@ -128,8 +140,8 @@ int main(int argc, char** argv) {
         });
     for (auto& t : readers) t.join();
     const double read_s = std::chrono::duration<double>(Clock::now() - read_start).count();
-    std::printf("  board reads/s %.0f   (%d of %d answered 200)\n", read_ok / read_s, read_ok.load(),
-                std::min(s.reads, read_next.load()));
+    std::printf("  board reads/s %.0f   (%d of %d answered 200)\n", read_ok / read_s,
+                read_ok.load(), std::min(s.reads, read_next.load()));
     boards.clear();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
