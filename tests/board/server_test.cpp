@@ -329,3 +329,30 @@ TEST(BoardServer, AHuntAcknowledgedSurvivesAKill) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page as a browser shows it: headless Chromium's DOM of the day's board.
+TEST(BoardPage, ChromiumShowsTheRankingWithTheNameAsText) {
+    if (system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "no chromium";
+    BoardServer server(TempDir());
+    auto c = server.Client();
+    auto res = Send(*c, hunts::DailyHunt(hunts::Today()), "<img src=x onerror=f()>");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201) << res->body;
+    const std::string profile = TempDir();
+    const std::string dom = hunts::Run(
+        "timeout 60 chromium --headless --no-sandbox --disable-gpu --no-first-run "
+        "--user-data-dir=" +
+            profile + " --dump-dom http://127.0.0.1:" + std::to_string(server.port()) + "/day/" +
+            hunts::Today() + " 2>/dev/null",
+        {});
+    ASSERT_NE(dom.find("id=\"board\""), std::string::npos) << dom.substr(0, 400);
+    EXPECT_NE(dom.find("&lt;img src=x onerror=f()&gt;"), std::string::npos);
+    EXPECT_EQ(dom.find("<img"), std::string::npos) << "the name became markup";
+    const json answer = json::parse(res->body);
+    EXPECT_NE(dom.find(">" + std::to_string(answer.at("score").get<int>()) + "<"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -110,6 +110,13 @@ TEST(Verify, ForgedVariantsAreRefusedWithTheirReason) {
              return hunts::File(ev, hunts::OutcomeOf(hunts::BotGame()));
          },
          "no-game"},
+        {"made by other rules",
+         [&] {
+             Bytes b = hunt;
+             b[8] = 7;  // the version: the checksum need not hold for this to be refused
+             return b;
+         },
+         "other-rules"},
         {"a byte changed",
          [&] {
              Bytes b = hunt;

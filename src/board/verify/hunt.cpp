@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Reasons a hunt is refused:
 //   damaged        not a recording this program reads, or one that fails its own checks
+//   other-rules    a recording of another version, made by other rules
 //   clock-backwards a clock read earlier than the one before it
 //   astray         the playback asked for something the recording does not hold there
 //   no-game / several-games   a hunt is exactly one game
@@ -10,6 +11,7 @@
 #include "board/verify/hunt.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/entry.h"
 #include "app/scene.h"
@@ -68,6 +70,11 @@ Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today) {
     Verdict v;
     replay::Tape tape;
     std::string error;
+    // A recording of another version was made by other rules: the game it holds is not ours.
+    if (file.size() >= 10 && std::memcmp(file.data(), "FMREPLAY", 8) == 0 &&
+        (file[8] | file[9] << 8) != replay::kVersion)
+        return Refuse(v, "other-rules",
+                      "recording version " + std::to_string(file[8] | file[9] << 8));
     if (!replay::ParseTape(file.data(), file.size(), tape, error))
         return Refuse(v, "damaged", error);
 
