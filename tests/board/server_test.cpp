@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -353,6 +354,46 @@ TEST(BoardPage, ChromiumShowsTheRankingWithTheNameAsText) {
     const json answer = json::parse(res->body);
     EXPECT_NE(dom.find(">" + std::to_string(answer.at("score").get<int>()) + "<"),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk under SQLite: a 503, and every hunt acknowledged before it still there.
+TEST(BoardServer, AFullDiskIsA503AndLosesNothing) {
+    const std::string dir = TempDir();
+    if (geteuid() != 0 || mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=600k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    std::vector<int64_t> acknowledged;
+    int full = 0;
+    {
+        BoardServer server(dir);
+        auto c = server.Client();
+        for (int i = 0; i < 40 && full == 0; ++i) {
+            auto res = Send(*c, WalkHunt(200 + 3 * i), "filler " + std::to_string(i));
+            ASSERT_TRUE(res);
+            if (res->status == 201)
+                acknowledged.push_back(json::parse(res->body).at("id").get<int64_t>());
+            else if (res->status == 503)
+                ++full;
+            else
+                ADD_FAILURE() << res->status << " " << res->body;
+        }
+        EXPECT_EQ(full, 1) << "the disk never filled";
+        auto res = c->Get("/api/board?limit=1000");  // reading goes on
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+    }
+    BoardServer again(dir);
+    auto res = again.Client()->Get("/api/board?limit=1000");
+    ASSERT_TRUE(res);
+    const json board = json::parse(res->body);
+    std::set<int64_t> kept;
+    for (const json& h : board.at("hunts")) kept.insert(h.at("id").get<int64_t>());
+    for (int64_t id : acknowledged) EXPECT_TRUE(kept.count(id)) << "hunt " << id << " was lost";
+    EXPECT_FALSE(acknowledged.empty());
+    umount2(dir.c_str(), MNT_DETACH);
 }
 
 }  // namespace
