@@ -256,6 +256,22 @@ TEST(BoardServer, OneAddressSendingAThousandRequestsIsHeldBack) {
     EXPECT_GE(served, 60);
 }
 
+TEST(BoardServer, BehindATrustedProxyTheForwardedAddressIsCounted) {
+    BoardServer server(TempDir(), "", {"--rate-limit", "60", "--trust-proxy"});
+    auto c = server.Client();
+    auto status = [&](const std::string& forwarded) {
+        auto res = c->Get("/api/health", {{"X-Forwarded-For", forwarded}});
+        return res ? res->status : 0;
+    };
+    int limited = 0;
+    for (int i = 0; i < 100; ++i) limited += status("203.0.113.7") == 429;
+    EXPECT_GT(limited, 50);
+    // Another sender behind the proxy; what a sender writes before the proxy's entry is its own.
+    EXPECT_EQ(status("203.0.113.8"), 200);
+    EXPECT_EQ(status("203.0.113.8, 203.0.113.9"), 200);
+    EXPECT_EQ(status("203.0.113.9, 203.0.113.7"), 429);
+}
+
 TEST(BoardServer, AVerifierThatCrashesHangsOrRamblesCostsOnlyItsChild) {
     BoardServer server(TempDir(), "",
                        {"--verifier", FROSTMERE_FAKE_VERIFY, "--verify-seconds", "1"});
