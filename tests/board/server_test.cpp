@@ -109,6 +109,29 @@ TEST(BoardServer, ADailyHuntIsAcceptedOnceAndShownOnTheBoard) {
     EXPECT_EQ(res->body.find("Ann <b>"), std::string::npos);
 }
 
+TEST(BoardServer, AHiddenHuntLeavesTheBoard) {
+    const std::string dir = TempDir();
+    BoardServer server(dir);
+    auto res = Send(*server.Client(), hunts::DailyHunt(hunts::Today()), "Rude Name");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201);
+    const std::string id = std::to_string(json::parse(res->body).at("id").get<int64_t>());
+    int status = -1;
+    hunts::Run("XDG_DATA_HOME=" + dir + " " + FROSTMERE_BOARD + " --hide " + id, {}, &status);
+    EXPECT_EQ(status, 0);
+    hunts::Run("XDG_DATA_HOME=" + dir + " " + FROSTMERE_BOARD + " --hide 999", {}, &status);
+    EXPECT_EQ(status, 1);
+    auto c = server.Client();
+    res = c->Get("/api/board");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(json::parse(res->body).at("hunts").size(), 0u);
+    res = c->Get(("/api/hunts/" + id).c_str());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+    res = c->Get("/");
+    EXPECT_EQ(res->body.find("Rude Name"), std::string::npos);
+}
+
 TEST(BoardServer, RefusedHuntsAndNamesSayWhy) {
     BoardServer server(TempDir());
     auto c = server.Client();

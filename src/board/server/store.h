@@ -47,7 +47,7 @@ public:
                        const std::vector<unsigned char>& recording) = 0;
     // The day's visible hunts, best first (equal scores: the earlier first).
     virtual std::vector<Hunt> Board(const std::string& day, int limit) = 0;
-    virtual std::optional<Hunt> Find(int64_t id) = 0;  // hidden ones too
+    virtual std::optional<Hunt> Find(int64_t id) = 0;  // not a hidden one
     virtual std::optional<std::vector<unsigned char>> Recording(int64_t id) = 0;
     // Takes a hunt off the board; false when there is no such hunt.
     virtual bool Hide(int64_t id) = 0;

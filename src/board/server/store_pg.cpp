@@ -101,7 +101,8 @@ public:
         return With([&](pqxx::connection& c) -> std::optional<Hunt> {
             pqxx::read_transaction w(c);
             pqxx::result r = w.exec_params(
-                std::string("SELECT ") + kHuntColumns + " FROM hunts WHERE id = $1", id);
+                std::string("SELECT ") + kHuntColumns + " FROM hunts WHERE id = $1 AND hidden = 0",
+                id);
             if (r.empty()) return std::nullopt;
             Placed p{RowToHunt(r[0])};
             Place(w, p);

@@ -168,8 +168,9 @@ public:
 
     std::optional<Hunt> Find(int64_t id) override {
         std::lock_guard lock(read_mutex_);
-        Db::Stmt q(reader_,
-                   (std::string("SELECT ") + kHuntColumns + " FROM hunts WHERE id = ?").c_str());
+        Db::Stmt q(reader_, (std::string("SELECT ") + kHuntColumns +
+                             " FROM hunts WHERE id = ? AND hidden = 0")
+                                .c_str());
         q.Bind(1, id);
         if (!q.Step()) return std::nullopt;
         Placed p{q.Row()};
