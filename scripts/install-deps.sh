@@ -12,7 +12,7 @@ play=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-mincho fonts-dejavu-core
   libvorbis-dev libogg-dev libmp3lame-dev libcairo2-dev libfreetype-dev libstb-dev
-  libsodium-dev libinih-dev zlib1g-dev libpng-dev
+  libsodium-dev libinih-dev zlib1g-dev libpng-dev libebur128-dev
   nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev libpqxx-dev libseccomp-dev
 )
 test=(

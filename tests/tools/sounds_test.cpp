@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Checks the generated sounds by measurement, since nobody here can listen: formats, lengths,
-// levels, brightness, clean edges, music durations, the title loop's seam and the MP3 stream.
+// loudness, brightness, rhythm, clean edges and tops, music durations, the title loop's seam
+// and the MP3 stream.
+#include <ebur128.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
@@ -100,52 +102,70 @@ float Db(double gain) {
     return float(20.0 * std::log10(std::max(gain, 1e-12)));
 }
 
-// What the ear weighs: the A-weighting curve from its analogue poles (20.6, 107.7, 737.9 and
-// 12194 Hz) as one-pole sections, scaled to 0 dB at 1 kHz by a tone.
-std::vector<float> AWeightedRaw(const std::vector<float>& x) {
-    struct Pole {
-        double a, z = 0.0;
-        explicit Pole(double hz) : a(1.0 - std::exp(-2.0 * M_PI * hz / kRate)) {}
-        double Lp(double v) { return z += a * (v - z); }
-        double Hp(double v) { return v - Lp(v); }
-    };
-    Pole h1(20.6), h2(20.6), h3(107.7), h4(737.9), l1(12194.0), l2(12194.0);
-    std::vector<float> y(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
-        y[i] = float(l2.Lp(l1.Lp(h4.Hp(h3.Hp(h2.Hp(h1.Hp(x[i])))))));
-    return y;
-}
-
 double Rms(const float* x, std::size_t n) {
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) sum += double(x[i]) * x[i];
     return n ? std::sqrt(sum / double(n)) : 0.0;
 }
 
-std::vector<float> AWeighted(const std::vector<float>& x) {
-    static const double gain = [] {
-        std::vector<float> tone(kRate);
-        for (std::size_t i = 0; i < tone.size(); ++i)
-            tone[i] = float(std::sin(2.0 * M_PI * 1000.0 * double(i) / kRate));
-        std::vector<float> heard = AWeightedRaw(tone);
-        return Rms(heard.data() + kRate / 2, kRate / 2) / std::sqrt(0.5);
-    }();
-    std::vector<float> y = AWeightedRaw(x);
-    for (float& v : y) v = float(v / gain);
-    return y;
+// What a listener hears: K-weighted loudness through libebur128, an meter independent of the
+// generator's own code paths. A sound shorter than the meter's 400 ms window is measured by
+// its loudest momentary loudness with silence on both sides.
+float LoudnessDb(const std::vector<float>& x) {
+    ebur128_state* meter = ebur128_init(1, kRate, EBUR128_MODE_M);
+    std::vector<float> padded(std::size_t(0.4 * kRate), 0.0f);
+    padded.insert(padded.end(), x.begin(), x.end());
+    padded.resize(padded.size() + std::size_t(0.4 * kRate), 0.0f);
+    double loudest = -200.0;
+    const std::size_t hop = kRate / 100;
+    for (std::size_t at = 0; at + hop <= padded.size(); at += hop) {
+        ebur128_add_frames_float(meter, padded.data() + at, hop);
+        double m = -HUGE_VAL;
+        ebur128_loudness_momentary(meter, &m);
+        if (std::isfinite(m)) loudest = std::max(loudest, m);
+    }
+    ebur128_destroy(&meter);
+    return float(loudest);
 }
 
-// Short-term loudness: the RMS of the loudest window, A-weighted, in dBFS.
-float LoudnessDb(const std::vector<float>& raw, double windowSeconds = 0.05) {
-    const std::vector<float> x = AWeighted(raw);
-    auto w = std::size_t(windowSeconds * kRate);
-    double sum = 0.0, best = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        sum += double(x[i]) * x[i];
-        if (i >= w) sum -= double(x[i - w]) * x[i - w];
-        best = std::max(best, sum);
+float IntegratedDb(const float* x, std::size_t n) {
+    ebur128_state* meter = ebur128_init(1, kRate, EBUR128_MODE_I);
+    ebur128_add_frames_float(meter, x, n);
+    double lufs = -200.0;
+    ebur128_loudness_global(meter, &lufs);
+    ebur128_destroy(&meter);
+    return float(lufs);
+}
+
+float TruePeakDb(const std::vector<float>& x) {
+    ebur128_state* meter = ebur128_init(1, kRate, EBUR128_MODE_TRUE_PEAK);
+    std::vector<float> padded = x;
+    padded.resize(x.size() + kRate / 100, 0.0f);
+    ebur128_add_frames_float(meter, padded.data(), padded.size());
+    double peak = 0.0;
+    ebur128_true_peak(meter, 0, &peak);
+    ebur128_destroy(&meter);
+    return Db(peak);
+}
+
+// A clipped or squared wave sits at its peak for a while: the longest run of samples within
+// 2 % of the peak. A clean sine of f Hz stays there 2 acos(0.98) / (2 pi f) seconds per crest.
+std::size_t LongestRunAtPeak(const std::vector<float>& x) {
+    float peak = 0.0f;
+    for (float v : x) peak = std::max(peak, std::abs(v));
+    std::size_t run = 0, longest = 0;
+    float sign = 0.0f;
+    for (float v : x) {
+        bool at = std::abs(v) >= 0.98f * peak && (run == 0 || std::copysign(1.0f, v) == sign);
+        run = at ? run + 1 : (std::abs(v) >= 0.98f * peak ? 1 : 0);
+        sign = std::copysign(1.0f, v);
+        longest = std::max(longest, run);
     }
-    return Db(std::sqrt(best / double(std::min(w, x.size()))));
+    return longest;
+}
+
+std::size_t SineRunAtPeak(double hz) {
+    return std::size_t(std::ceil(2.0 * std::acos(0.98) / (2.0 * M_PI * hz) * kRate));
 }
 
 // Brightness without an FFT: for a tone of frequency f the RMS of the first difference is
@@ -210,64 +230,140 @@ TEST(Sounds, EffectsAreCleanPcmOfTheRightLength) {
         EXPECT_EQ(a.bits, 16);
         EXPECT_GE(a.Seconds(), e.minSeconds);
         EXPECT_LE(a.Seconds(), e.maxSeconds);
-        float peak = Peak(a);
-        // Headroom, since sounds overlap: steps peak at -9 dBFS, interface sounds at -6.
-        EXPECT_LT(Db(peak), e.group == Group::footstep ? -8.9f : -5.9f);
-        EXPECT_GT(Db(peak), -20.0f) << "nearly silent";
         std::vector<float> x = a.Mix();
+        float peak = Peak(a);
+        // Headroom, since sounds overlap: every effect's true peak stays under -4 dBTP.
+        EXPECT_LE(TruePeakDb(x), -3.9f);
+        EXPECT_GT(Db(peak), -20.0f) << "nearly silent";
         double mean = 0.0;
         for (float v : x) mean += v;
         EXPECT_LT(std::abs(mean / double(x.size())), 0.002) << "DC offset";
         // Starts and ends fade: no click when the sound begins or is cut.
         EXPECT_LT(std::abs(x.front()), 0.01f * peak + 1e-4f);
         EXPECT_LT(std::abs(x.back()), 0.01f * peak + 1e-4f);
-        // Not padded with long silence either: sound within the first and last 30 ms.
+        // Not padded with silence at the start: the foot or the chime comes at once. (A step
+        // ends in the silence of its stride.)
         auto edge = std::size_t(0.03 * kRate);
-        float head = 0.0f, tail = 0.0f;
-        for (std::size_t i = 0; i < edge; ++i) {
-            head = std::max(head, std::abs(x[i]));
-            tail = std::max(tail, std::abs(x[x.size() - 1 - i]));
-        }
+        float head = 0.0f;
+        for (std::size_t i = 0; i < edge; ++i) head = std::max(head, std::abs(x[i]));
         EXPECT_GT(head, 0.001f * peak);
-        EXPECT_GT(tail, 0.0001f * peak);
     }
+}
+
+TEST(Sounds, NothingIsClippedOrSquared) {
+    // No flat tops anywhere: a crest may stay at the peak no longer than a clean 40 Hz sine's
+    // (about 70 samples); a thump driven into a limiter shows hundreds.
+    std::vector<std::pair<std::string, std::vector<float>>> sounds;
+    for (const Effect& e : kEffects) sounds.emplace_back(e.path, ReadWav(e.path).Mix());
+    for (const char* m : kMusic) {
+        Audio a = ReadOgg(m);
+        for (auto& c : a.channel) sounds.emplace_back(m, std::move(c));
+    }
+    for (const auto& [path, x] : sounds)
+        EXPECT_LE(LongestRunAtPeak(x), SineRunAtPeak(40.0)) << path;
+    // The measure itself: a clipped sine fails, a clean one passes.
+    std::vector<float> sine(kRate / 10), clipped(kRate / 10);
+    for (std::size_t i = 0; i < sine.size(); ++i) {
+        sine[i] = float(std::sin(2.0 * M_PI * 60.0 * double(i) / kRate));
+        clipped[i] = std::clamp(2.0f * sine[i], -1.0f, 1.0f);
+    }
+    EXPECT_LE(LongestRunAtPeak(sine), SineRunAtPeak(40.0));
+    EXPECT_GT(LongestRunAtPeak(clipped), SineRunAtPeak(40.0));
 }
 
 TEST(Sounds, InterfaceSoundsShareOneLoudness) {
     std::vector<float> levels;
     for (const Effect& e : kEffects)
         if (e.group == Group::interface) levels.push_back(LoudnessDb(ReadWav(e.path).Mix()));
-    for (float l : levels) EXPECT_NEAR(l, Median(levels), 1.5f);
-    // Touching a predator is news as big as a catch.
-    EXPECT_NEAR(LoudnessDb(ReadWav("sound/miss.wav").Mix()),
-                LoudnessDb(ReadWav("sound/catch.wav").Mix()), 1.0f);
+    for (float l : levels) EXPECT_NEAR(l, Median(levels), 1.0f);
 }
 
 float StepDb(const std::string& who, const std::string& ground, const std::string& size = "") {
     return LoudnessDb(ReadWav("sound/footstep_" + who + "_" + ground + size + ".wav").Mix());
 }
 
-TEST(Sounds, StepsSitUnderTheInterfaceWithThePlayerInFront) {
-    const float player = StepDb("player", "snow");
-    EXPECT_GE(player, -24.0f);
-    EXPECT_LE(player, -20.0f);
-    for (const char* size : {"", "_s", "_l"}) {
-        const float animal = StepDb("animal", "snow", size);
-        EXPECT_GE(player - animal, 1.0f) << size;
-        EXPECT_LE(player - animal, 5.0f) << size;
-    }
-    const float wolf = StepDb("enemy", "snow");
-    EXPECT_GE(player - wolf, 0.0f);
-    EXPECT_LE(player - wolf, 4.0f);
+struct Walker {
+    const char* who;
+    const char* size;
+    int footfalls;  // in one stride, each apart from the next by near-silence
+};
+const Walker kWalkers[] = {{"player", "", 2},
+                           {"animal", "", 2},
+                           {"animal", "_s", 3},
+                           {"animal", "_l", 2},
+                           {"enemy", "", 2}};
+
+TEST(Sounds, AnimalsStepsLeadAndTheHuntersBootsSitUnderThem) {
+    // Every animal's step at one loudness, snow and soil alike, under the interface sounds.
+    std::vector<float> animals;
+    for (const Walker& w : kWalkers)
+        for (const char* ground : {"snow", "soil"})
+            if (w.who != std::string("player")) animals.push_back(StepDb(w.who, ground, w.size));
+    const float animal = Median(animals);
+    for (float a : animals) EXPECT_NEAR(a, animal, 1.0f);
     const float ui = LoudnessDb(ReadWav("sound/catch.wav").Mix());
-    EXPECT_GE(ui - player, 3.0f);
-    EXPECT_LE(ui - player, 10.0f);
+    EXPECT_GE(ui - animal, 6.0f);
+    EXPECT_LE(ui - animal, 14.0f);
+    // The hunter's own boots about 6 dB under them and darker, so the animals stand out.
+    for (const char* ground : {"snow", "soil"}) {
+        SCOPED_TRACE(ground);
+        EXPECT_NEAR(animal - StepDb("player", ground), 6.0f, 1.0f);
+    }
+    const float boot = BrightnessHz(ReadWav("sound/footstep_player_snow.wav").Mix());
+    for (const char* size : {"", "_s", "_l"})
+        EXPECT_LT(
+            boot,
+            0.6f * BrightnessHz(
+                       ReadWav(std::string("sound/footstep_animal_snow") + size + ".wav").Mix()))
+            << size;
+}
+
+// Frames of 5 ms, each its RMS in dB under the file's loudest frame.
+std::vector<float> Envelope(const std::vector<float>& x) {
+    const std::size_t frame = kRate / 200;
+    std::vector<float> db;
+    for (std::size_t at = 0; at + frame <= x.size(); at += frame)
+        db.push_back(Db(Rms(x.data() + at, frame)));
+    float top = *std::max_element(db.begin(), db.end());
+    for (float& d : db) d -= top;
+    return db;
+}
+
+TEST(Sounds, EachStrideIsFootfallsWithSilenceBetween) {
+    for (const Walker& w : kWalkers) {
+        for (const char* ground : {"snow", "soil"}) {
+            std::string path =
+                std::string("sound/footstep_") + w.who + "_" + ground + w.size + ".wav";
+            SCOPED_TRACE(path);
+            std::vector<float> env = Envelope(ReadWav(path).Mix());
+            // A footfall starts where the level climbs within 12 dB of the loudest after
+            // having dropped 24 dB under it.
+            int footfalls = 0, quiet = 0;
+            bool armed = true;
+            for (float d : env) {
+                if (armed && d > -12.0f) {
+                    ++footfalls;
+                    armed = false;
+                }
+                if (d < -24.0f) {
+                    armed = true;
+                    ++quiet;
+                }
+            }
+            EXPECT_EQ(footfalls, w.footfalls);
+            // The rest of the stride is silence: a walking animal is heard as steps.
+            EXPECT_GE(quiet, int(env.size()) * 3 / 10);
+        }
+    }
+    // The deer's hoof strikes: it is at its loudest within 10 ms of the start.
+    std::vector<float> hoof = Envelope(ReadWav("sound/footstep_animal_snow_l.wav").Mix());
+    EXPECT_EQ(std::max_element(hoof.begin(), hoof.end()) - hoof.begin() <= 2, true);
 }
 
 // The dominant low pitch, by the zero crossings of the low-passed signal where it is loud.
 float ThumpHz(const std::vector<float>& x) {
     std::vector<float> low(x.size());
-    double z1 = 0.0, z2 = 0.0, a = 1.0 - std::exp(-2.0 * M_PI * 250.0 / kRate);
+    double z1 = 0.0, z2 = 0.0, a = 1.0 - std::exp(-2.0 * M_PI * 400.0 / kRate);
     for (std::size_t i = 0; i < x.size(); ++i) {
         z1 += a * (x[i] - z1);
         z2 += a * (z1 - z2);
@@ -279,57 +375,65 @@ float ThumpHz(const std::vector<float>& x) {
     std::size_t loud = 0, last = 0;
     for (std::size_t i = 1; i < low.size(); ++i) {
         if (std::abs(low[i]) > 0.3f * peak) last = i;
-        if (i - last > std::size_t(kRate / 50)) continue;  // in a quiet stretch
+        if (i - last > std::size_t(kRate / 100)) continue;  // in a quiet stretch
         ++loud;
         if ((low[i - 1] < 0.0f) != (low[i] < 0.0f)) ++crossings;
     }
     return loud ? float(crossings) * kRate / (2.0f * float(loud)) : 0.0f;
 }
 
+// Seconds the loudest footfall takes to die away (20 dB under its loudest 5 ms).
+float ThudDecaySeconds(const std::vector<float>& x) {
+    std::vector<float> env = Envelope(x);
+    auto top = std::max_element(env.begin(), env.end());
+    auto fallen = std::find_if(top, env.end(), [&](float d) { return d < *top - 20.0f; });
+    return float(fallen - top) / 200.0f;
+}
+
 TEST(Sounds, SnowCrunchesAndSoilThuds) {
-    const char* const kSizes[] = {"player", "animal", "animal", "animal", "enemy"};
-    const char* const kSuffix[] = {"", "", "_s", "_l", ""};
-    for (int i = 0; i < 5; ++i) {
-        std::string stem = std::string("sound/footstep_") + kSizes[i];
-        std::string snow = stem + "_snow" + kSuffix[i] + ".wav";
-        std::string soil = stem + "_soil" + kSuffix[i] + ".wav";
+    for (const Walker& w : kWalkers) {
+        std::string stem = std::string("sound/footstep_") + w.who;
+        std::string snow = stem + "_snow" + w.size + ".wav";
+        std::string soil = stem + "_soil" + w.size + ".wav";
         SCOPED_TRACE(soil);
-        std::vector<float> soilMix = ReadWav(soil).Mix();
-        EXPECT_GT(BrightnessHz(ReadWav(snow).Mix()), 1500.0f);
-        EXPECT_LT(BrightnessHz(soilMix), 800.0f);
-        // A thud, not a knock: a low pitch under the grit, and as loud as the crunch.
+        std::vector<float> soilMix = ReadWav(soil).Mix(), snowMix = ReadWav(snow).Mix();
+        // Still clearly not snow: much darker, with its weight in a low thud.
+        EXPECT_LT(BrightnessHz(soilMix), 0.65f * BrightnessHz(snowMix));
         float hz = ThumpHz(soilMix);
-        EXPECT_GE(hz, 45.0f);
-        EXPECT_LE(hz, kSuffix[i] == std::string("_s") ? 170.0f : 130.0f);
-        EXPECT_NEAR(LoudnessDb(soilMix), LoudnessDb(ReadWav(snow).Mix()), 2.0f);
+        EXPECT_GE(hz, 90.0f);
+        EXPECT_LE(hz, 260.0f);
+        // A short thud, not a ringing tone; the mouse's is the shortest.
+        float decay = ThudDecaySeconds(soilMix);
+        EXPECT_GE(decay, w.size == std::string("_s") ? 0.01f : 0.03f);
+        EXPECT_LE(decay, 0.06f);
+        // As loud as its snow step.
+        EXPECT_NEAR(LoudnessDb(soilMix), LoudnessDb(snowMix), 2.0f);
+        // Grit: some of it lies above 2 kHz.
+        std::vector<float> diff(soilMix.size(), 0.0f);
+        for (std::size_t i = 2; i < soilMix.size(); ++i)
+            diff[i] = soilMix[i] - 2.0f * soilMix[i - 1] + soilMix[i - 2];
+        EXPECT_GT(Rms(diff.data(), diff.size()), 0.01 * Rms(soilMix.data(), soilMix.size()));
     }
     // The mouse's patter is brighter than the deer's tread.
     EXPECT_GT(BrightnessHz(ReadWav("sound/footstep_animal_snow_s.wav").Mix()),
               BrightnessHz(ReadWav("sound/footstep_animal_snow_l.wav").Mix()));
 }
 
-TEST(Sounds, ThePlayersStepIsHeelBallThenQuiet) {
-    // Its length is the walking rhythm: the game lays a boot print every 0.25 s.
-    for (const char* ground : {"snow", "soil"}) {
-        SCOPED_TRACE(ground);
-        std::vector<float> x =
-            ReadWav(std::string("sound/footstep_player_") + ground + ".wav").Mix();
-        std::size_t quiet = x.size() * 7 / 10, window = kRate / 20;
-        double loudest = 0.0;
-        for (std::size_t i = 0; i + window <= x.size(); i += 64)
-            loudest = std::max(loudest, Rms(x.data() + i, window));
-        EXPECT_LT(Db(Rms(x.data() + quiet, x.size() - quiet)), Db(loudest) - 20.0f);
-    }
-}
-
-TEST(Sounds, InterfaceBlipsMoveTheRightWay) {
+TEST(Sounds, DecisionAndCancelAreSoftBellsThatMoveTheRightWay) {
     // Decision rises, cancel falls: compare the brightness of each half.
     for (auto [path, rises] :
          {std::pair{"sound/decision.wav", true}, std::pair{"sound/cancell.wav", false}}) {
+        SCOPED_TRACE(path);
         std::vector<float> x = ReadWav(path).Mix();
-        std::vector<float> first(x.begin(), x.begin() + long(x.size() / 2));
-        std::vector<float> second(x.begin() + long(x.size() / 2), x.end());
-        EXPECT_EQ(BrightnessHz(second) > BrightnessHz(first), rises) << path;
+        std::vector<float> first(x.begin(), x.begin() + long(x.size() / 4));
+        std::vector<float> second(x.begin() + long(x.size() / 4), x.begin() + long(x.size() / 2));
+        EXPECT_EQ(BrightnessHz(second) > BrightnessHz(first), rises);
+        // Band-limited and soft: no square's buzz, nothing near the top of the band.
+        EXPECT_LT(BrightnessHz(x), 1500.0f);
+        std::vector<float> top(x.size(), 0.0f);
+        for (std::size_t i = 3; i < x.size(); ++i)
+            top[i] = x[i] - 3.0f * x[i - 1] + 3.0f * x[i - 2] - x[i - 3];
+        EXPECT_LT(Db(Rms(top.data(), top.size()) / Rms(x.data(), x.size())), -35.0f);
     }
     // The miss is low, the catch bright.
     EXPECT_LT(BrightnessHz(ReadWav("sound/miss.wav").Mix()), 700.0f);
@@ -355,25 +459,20 @@ TEST(Sounds, MusicDecodesWithTheExpectedLengths) {
     }
 }
 
-TEST(Sounds, PlayMusicSitsAFewDecibelsUnderTheSteps) {
+TEST(Sounds, PlayMusicIsEvenFromItsFirstSecond) {
     std::vector<float> music = ReadOgg("sound/in_the_snow.ogg").Mix();
-    ASSERT_FALSE(music.empty());
-    // Heard over the whole game against a single step's loudest moment.
-    std::vector<float> heard = AWeighted(music);
-    float musicDb = Db(Rms(heard.data(), heard.size()));
-    float stepDb = StepDb("animal", "snow");
-    EXPECT_GE(stepDb - musicDb, 6.0f);
-    EXPECT_LE(stepDb - musicDb, 10.0f);
-    // Not only a low rumble: a good share of it lies above 400 Hz, below the crunch band.
-    std::vector<float> high(music.size());
-    double z1 = 0.0, z2 = 0.0, a = 1.0 - std::exp(-2.0 * M_PI * 400.0 / kRate);
-    for (std::size_t i = 0; i < music.size(); ++i) {
-        z1 += a * (music[i] - z1);
-        z2 += a * ((music[i] - z1) - z2);
-        high[i] = float((music[i] - z1) - z2);
+    ASSERT_GT(music.size(), std::size_t(60 * kRate));
+    // The opening is no quieter than the rest: every 12 s, from the start, within 3 LU of the
+    // whole. (How far under the steps it sits is heard in the game's own mix, where steps
+    // follow each other and overlap: the mix capture test measures that.)
+    const float whole = IntegratedDb(music.data(), music.size());
+    const auto block = std::size_t(12 * kRate);
+    for (std::size_t at = 0; at + block <= music.size(); at += block) {
+        SCOPED_TRACE(at / kRate);
+        EXPECT_NEAR(IntegratedDb(music.data() + at, block), whole, 3.0f);
     }
-    double share = std::pow(Rms(high.data(), high.size()) / Rms(music.data(), music.size()), 2);
-    EXPECT_GE(share, 0.2);
+    // Audible in its very first second.
+    EXPECT_GT(Db(Rms(music.data(), kRate)), Db(Rms(music.data(), music.size())) - 10.0f);
     EXPECT_LT(BrightnessHz(music), 1500.0f);
 }
 

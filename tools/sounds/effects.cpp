@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Interface sounds in the manner of sfxr: one oscillator, an attack-sustain-decay envelope with
-// punch, a pitch slide, one arpeggio jump, and one-pole filters. The catch is a chime of the
-// music's bells instead, so that it belongs to the score.
+// Interface sounds: the miss in the manner of sfxr (one oscillator, an attack-sustain-decay
+// envelope with punch, a pitch slide, and one-pole filters); the catch, the decision and the
+// cancel are chimes of the music's bells instead, so that they belong to the score.
 #include "clips.h"
 #include "voices.h"
 
@@ -87,20 +87,29 @@ Mono missSound(Rng& rng) {
     return out;
 }
 
+// Soft two-note bells in the music's A minor pentatonic: a low FM index keeps every partial
+// under 6 kHz, so nothing aliases, and the short ring stays out of the next sound's way.
+Mono twoNotes(float first, float second, float gap) {
+    Stereo bus(samplesFor(0.28));
+    const BellTone soft{2.0f, 1.1f, 0.07f, 5000.0f};
+    addBell(bus, {0.0, 0.05f, first, 0.8f, 0.0f}, soft);
+    addBell(bus, {gap, 0.05f, second, 1.0f, 0.0f}, soft);
+    Mono out(bus.frames());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = 0.5f * (bus.left[i] + bus.right[i]);
+    fadeEdges(out, 0.0f, 0.06f);
+    return out;
+}
+
 }  // namespace
 
 std::vector<MonoClip> effectClips() {
     Rng rng(0xe77ec75);
-    // Decision rises a fifth, cancel drops a minor third while sliding down.
-    Sfx decision{Wave::square, 0.5f,  783.99f, 0,     0.045f, 1.5f,
-                 0.002f,       0.05f, 0.2f,    0.07f, 6000,   400};
-    Sfx cancel{Wave::square, 0.5f,  587.33f, -1.2f,  0.05f, 0.8409f,
-               0.002f,       0.05f, 0.1f,    0.085f, 4000,  200};
     std::vector<MonoClip> clips;
     clips.push_back({"sound/catch.wav", catchSound()});
     clips.push_back({"sound/miss.wav", missSound(rng)});
-    clips.push_back({"sound/decision.wav", render(decision, rng)});
-    clips.push_back({"sound/cancell.wav", render(cancel, rng)});
+    // Decision rises a fourth, E5 to A5; cancel falls a fourth, D5 to A4.
+    clips.push_back({"sound/decision.wav", twoNotes(76.0f, 81.0f, 0.06f)});
+    clips.push_back({"sound/cancell.wav", twoNotes(74.0f, 69.0f, 0.06f)});
     return clips;
 }
 

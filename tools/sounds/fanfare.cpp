@@ -27,7 +27,7 @@ StereoClip fanfareClip() {
                 .reverbDamp = 0.4f,
                 .reverbWet = 0.35f,
                 .lowPass = 12000.0f,
-                .loudnessDb = -16.0f};
+                .loudnessLufs = -16.0f};
     piece.tracks = {std::move(bass), std::move(section), std::move(lead)};
     return {"sound/finish_sound.mp3", render(piece)};
 }

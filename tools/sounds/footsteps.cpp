@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Footsteps after Farnell's procedural model: a step is a heel, a roll and a ball phase; snow is
-// granular noise from ratios of low-passed noises, soil is a falling sine thump with a short burst
-// of grit. The game plays a class's step only when that step is not already playing, so each file's
-// length is also the walking rhythm of its class.
+// Footsteps as footfalls: each file holds the feet of one stride meeting the ground, with
+// silence between and after them, so that a walking animal is heard as steps and not as a
+// hiss. The game plays a class's step only when that step is not already playing, so each
+// file's length is also the walking rhythm of its class. Snow is granular noise from ratios of
+// low-passed noises (after Farnell's procedural model) with crackles of breaking crystals;
+// soil is a short low thud, a soft noise "thock" and a little grit.
 #include <algorithm>
 
 #include "clips.h"
@@ -11,78 +13,62 @@ namespace sounds {
 
 namespace {
 
-struct Step {
-    float length;             // seconds: the whole file, and so the walking rhythm
-    float active;             // part of it the foot presses; the rest is near-silence
-    float heel, roll, ball;   // weights of the three phases
-    float bandLow, bandSpan;  // crunch band-pass centre: bandLow + bandSpan * envelope
-    float highPass;           // Hz, removes the crunch's body
-    float lowPass;            // Hz, takes the hiss off the crunch's top
-    float thumpHz;      // where the soil thump's pitch falls to (also under a heavy snow step)
-    float snowThump;    // how much thump a snow step carries, against the crunch
-    float crackles;     // how much the crackle of breaking crystals adds to the crunch
-    float crackleRate;  // crackles per second at full pressure
-    float crackleHz;    // their typical pitch
-    float gritHz;       // centre of the soil step's short grit burst
+struct Foot {
+    float press;             // seconds from the strike until the snow has settled
+    float attack;            // seconds to the loudest moment
+    float bandLow, bandTop;  // crunch band-pass centre: from bandTop at the strike to bandLow
+    float lowPass;           // Hz: a dark boot keeps the high crunch out
+    float crackles;          // share of crystal crackle against the crunch
+    float crackleHz;         // their typical pitch
+    float knock;             // share of a hard strike (a hoof's attack)
+    float body;              // share of a low thump under a heavy snow step
+    float thudHz;            // pitch of the thump, on snow and on soil
+    float thudDecay;         // seconds for the soil thud to fall by e (dies away in 30-60 ms)
+    float gritHz;            // centre of the soil step's grit
+    float grit;              // share of the soil step's thock and grit against its thud
 };
 
-// Each phase rises and falls as x (1 - x)^2 (1 + x), scaled to peak at 1.
-float phaseShape(float x) {
-    if (x <= 0.0f || x >= 1.0f) return 0.0f;
-    return 4.96f * x * (1.0f - x) * (1.0f - x) * (1.0f + x);
+struct Fall {
+    float at;    // seconds into the file
+    float gain;  // against the stride's first foot
+};
+
+struct Gait {
+    const char* name;  // file name part: "player", "animal", ...
+    const char* suffix;
+    float length;  // seconds: the file, and so the walking rhythm
+    Foot foot;
+    std::vector<Fall> falls;
+};
+
+// A strike rises quickly and settles with a rounded tail.
+float footEnvelope(const Foot& f, float t) {
+    if (t < 0.0f || t >= f.press) return 0.0f;
+    if (t < f.attack) return t / f.attack;
+    float x = (t - f.attack) / (f.press - f.attack);
+    return (1.0f - x) * (1.0f - x);
 }
 
-// u runs over the whole file; the foot's three phases fill its first `active` part.
-float stepEnvelope(const Step& s, float u) {
-    u /= s.active;
-    return s.heel * phaseShape(u * 3.0f) + s.roll * phaseShape((u - 0.125f) / 0.75f) +
-           s.ball * phaseShape((u - 2.0f / 3.0f) * 3.0f);
-}
-
-// Division that never blows up: the spikes it makes near zero are the grains we want,
-// but they must stay finite.
+// Division that never blows up: the spikes it makes near zero are the grains we want.
 float safeRatio(float num, float den) {
     return num / std::copysign(std::max(std::abs(den), 1e-4f), den);
 }
 
-// A foot landing on bare ground: a sine whose pitch falls from twice `hz` to `hz` within a
-// few hundredths of a second, dying away, with a little saturation for small speakers.
-void addThump(Mono& into, std::size_t at, float hz, float decay, float gain) {
-    float phase = 0.0f;
-    for (std::size_t i = at; i < into.size(); ++i) {
-        float t = float(i - at) / kRate;
-        float pitch = hz * (1.0f + std::exp(-t / 0.025f));
-        phase += kTwoPi * pitch / kRate;
-        if (phase > kTwoPi) phase -= kTwoPi;
-        float amp = std::min(t / 0.002f, 1.0f) * std::exp(-t / decay);
-        into[i] += gain * amp * std::tanh(1.5f * std::sin(phase));
-    }
-}
-
-// Grit scattered by the same foot: a short burst of band-passed noise.
-void addGrit(Mono& into, std::size_t at, float hz, float gain, Rng& rng) {
-    Biquad band;
-    band.bandpass(hz, 0.8f);
-    for (std::size_t i = at; i < into.size(); ++i) {
-        float t = float(i - at) / kRate;
-        float amp = std::min(t / 0.001f, 1.0f) * std::exp(-t / 0.012f);
-        into[i] += gain * amp * band(rng.bipolar());
-    }
-}
-
-Mono crunch(const Step& s, Rng& rng) {
-    Mono out(samplesFor(s.length));
-    OnePole lp110(110), lp900(900), lp50(50), lp70(70), lp10(10), hp(s.highPass);
-    Biquad top;
-    top.lowpass(s.lowPass, 0.707f);
-    Biquad band;
+// Farnell's crunch: grains from ratios of low-passed noises, rounded by x / (1 + |x|) rather
+// than clipped, band-passed where the pressure puts them.
+Mono crunch(const Foot& f, Rng& rng) {
+    Mono out(samplesFor(f.press));
+    OnePole lp110(110), lp900(900), lp50(50), lp70(70), lp10(10), hp(300);
+    Biquad top, band;
+    top.lowpass(f.lowPass, 0.707f);
     for (std::size_t i = 0; i < out.size(); ++i) {
-        float env = stepEnvelope(s, float(i) / float(out.size()));
+        float env = footEnvelope(f, float(i) / kRate);
         float n1 = rng.bipolar(), n2 = rng.bipolar();
         float grains = safeRatio(lp110.lp(n1), lp900.lp(n1)) * safeRatio(lp50.lp(n2), lp70.lp(n2));
         float slow = 17.0f * lp10.lp(n2);
-        float x = std::clamp(grains * (0.5f + slow * slow), -1.0f, 1.0f);
-        if (i % 16 == 0) band.bandpass(s.bandLow + s.bandSpan * env, 0.5f);
+        float x = grains * (0.5f + slow * slow);
+        x /= 1.0f + std::abs(x);
+        if (i % 16 == 0) band.bandpass(f.bandLow + (f.bandTop - f.bandLow) * env, 0.5f);
         out[i] = top(band(hp.hp(x))) * env;
     }
     return out;
@@ -90,16 +76,17 @@ Mono crunch(const Step& s, Rng& rng) {
 
 // Crystals breaking under the foot: short ringing bursts at scattered pitches, more of them
 // the harder the foot presses.
-Mono crackle(const Step& s, Rng& rng) {
-    Mono out(samplesFor(s.length));
+Mono crackle(const Foot& f, Rng& rng) {
+    Mono out(samplesFor(f.press));
+    constexpr float kPerSecond = 400.0f;
     for (std::size_t i = 0; i < out.size(); ++i) {
-        float env = stepEnvelope(s, float(i) / float(out.size()));
-        if (rng.uniform() >= s.crackleRate * env / kRate) continue;
+        float env = footEnvelope(f, float(i) / kRate);
+        if (rng.uniform() >= kPerSecond * env / kRate) continue;
         Biquad ring;
-        ring.bandpass(s.crackleHz * std::exp2(rng.range(-1.0f, 1.0f)), 3.0f);
+        ring.bandpass(f.crackleHz * std::exp2(rng.range(-1.0f, 1.0f)), 3.0f);
         std::size_t length = samplesFor(rng.range(0.0005f, 0.0025f));
         float u = rng.uniform();
-        float amp = std::min(env, 1.0f) * (0.15f + 0.85f * u * u * u);  // many small, few loud
+        float amp = env * (0.15f + 0.85f * u * u * u);  // many small, few loud
         float fall = std::exp(-5.0f / float(length));
         for (std::size_t k = 0; k < 2 * length && i + k < out.size(); ++k, amp *= fall)
             out[i + k] += ring(rng.bipolar() * amp);
@@ -107,109 +94,97 @@ Mono crackle(const Step& s, Rng& rng) {
     return out;
 }
 
-void addAtRms(Mono& into, const Mono& x, float rms) {
-    float gain = rms / std::max(rmsOf(x), 1e-9f);
-    for (std::size_t i = 0; i < into.size(); ++i) into[i] += gain * x[i];
-}
-
-// Where the heel and the ball land, in samples.
-std::size_t heelAt() {
-    return 0;
-}
-std::size_t ballAt(const Step& s) {
-    return samplesFor(s.length * s.active * 2.0f / 3.0f);
-}
-
-Mono snowStep(const Step& s, Rng& rng) {
-    Mono out(samplesFor(s.length), 0.0f);
-    addAtRms(out, crunch(s, rng), 1.0f);
-    addAtRms(out, crackle(s, rng), s.crackles);
-    if (s.snowThump > 0.0f) {
-        Mono thud(out.size(), 0.0f);
-        addThump(thud, heelAt(), s.thumpHz, 0.06f, s.heel);
-        addThump(thud, ballAt(s), s.thumpHz, 0.05f, s.ball);
-        addAtRms(out, thud, s.snowThump);
+// A low sine whose pitch falls from 1.6 times `hz` to `hz` within a few hundredths of a
+// second, dying away: a foot's weight meeting the ground.
+Mono thud(float hz, float decay, float seconds) {
+    Mono out(samplesFor(seconds));
+    float phase = 0.0f;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        float t = float(i) / kRate;
+        phase += kTwoPi * hz * (1.0f + 0.6f * std::exp(-t / 0.012f)) / kRate;
+        float amp = std::min(t / 0.0015f, 1.0f) * std::exp(-t / decay);
+        out[i] = amp * std::sin(phase);
     }
-    // The snow settles after the foot: a faint tail instead of a hard stop.
-    OnePole soft(3000.0f);
-    std::size_t end = samplesFor(s.length * s.active);
-    for (std::size_t i = end; i < out.size(); ++i)
-        out[i] += 0.03f * std::exp(-float(i - end) / (0.03f * kRate)) * soft.lp(rng.bipolar());
     return out;
 }
 
-Mono soilStep(const Step& s, Rng& rng) {
-    Mono out(samplesFor(s.length), 0.0f);
-    float decay = std::min(0.08f, 0.22f * s.length * s.active);
-    addThump(out, heelAt(), s.thumpHz, decay, s.heel);
-    addThump(out, ballAt(s), s.thumpHz * 1.1f, decay * 0.8f, s.ball * 0.8f);
-    addGrit(out, heelAt(), s.gritHz, 0.35f * s.heel, rng);
-    addGrit(out, ballAt(s), s.gritHz * 1.2f, 0.3f * s.ball, rng);
-    OnePole dc(25.0f);  // a thump's first swing is its largest: keep it centred
+// Band-passed noise in a short burst that falls by e in `decay` seconds; `sparse` leaves
+// gaps between grains, so the burst sounds like bits rather than a hiss.
+Mono burst(float hz, float q, float decay, float sparse, Rng& rng) {
+    Mono out(samplesFor(6.0f * decay));
+    Biquad band;
+    band.bandpass(hz, q);
+    float grain = 0.0f;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        float t = float(i) / kRate;
+        if (i % 64 == 0) grain = rng.uniform() < sparse ? 0.0f : 1.0f;
+        float amp = std::min(t / 0.0008f, 1.0f) * std::exp(-t / decay);
+        out[i] = amp * band(rng.bipolar() * grain);
+    }
+    return out;
+}
+
+void addAtRms(Mono& into, const Mono& x, float rms, std::size_t at = 0) {
+    float gain = rms / std::max(rmsOf(x), 1e-9f);
+    for (std::size_t i = 0; i < x.size() && at + i < into.size(); ++i) into[at + i] += gain * x[i];
+}
+
+Mono snowFoot(const Foot& f, Rng& rng) {
+    Mono out(samplesFor(f.press), 0.0f);
+    addAtRms(out, crunch(f, rng), 1.0f);
+    addAtRms(out, crackle(f, rng), f.crackles);
+    if (f.knock > 0.0f) addAtRms(out, burst(2600.0f, 0.9f, 0.004f, 0.0f, rng), f.knock);
+    if (f.body > 0.0f) addAtRms(out, thud(f.thudHz, 0.035f, f.press), f.body);
+    return out;
+}
+
+Mono soilFoot(const Foot& f, Rng& rng) {
+    Mono out(samplesFor(5.0f * f.thudDecay), 0.0f);
+    addAtRms(out, thud(f.thudHz, f.thudDecay, float(out.size()) / kRate), 1.0f);
+    // The thock and the grit die with the thud: a small foot's whole step is short.
+    addAtRms(out, burst(520.0f, 1.2f, 0.5f * f.thudDecay, 0.0f, rng), 0.45f * f.grit);
+    addAtRms(out, burst(f.gritHz, 0.8f, 0.8f * f.thudDecay, 0.6f, rng), 0.22f * f.grit);
+    OnePole dc(30.0f);  // a thud's first swing is its largest: keep it centred
     for (float& v : out) v = dc.hp(v);
-    // The foot is still: what rings on after it dies quickly.
-    std::size_t end = samplesFor(s.length * s.active);
-    for (std::size_t i = end; i < out.size(); ++i)
-        out[i] *= std::exp(-float(i - end) / (0.012f * kRate));
     return out;
 }
 
-void mixAt(Mono& into, const Mono& x, std::size_t at, float gain) {
-    if (into.size() < at + x.size()) into.resize(at + x.size(), 0.0f);
-    for (std::size_t i = 0; i < x.size(); ++i) into[at + i] += gain * x[i];
-}
-
-struct Walker {
-    const char* name;  // file name part: "player", "animal", ...
-    const char* suffix;
-    Step step;
-    int steps;         // steps in one file
-    float gapSeconds;  // silence between them
-};
-
-// The roll carries the weight from heel to ball. Boot: a firm heel, a lighter ball, then
-// silence until the next step, four steps a second like the prints. Small paws are brighter
-// and quicker, the deer carries its weight in a low thump, the wolf places two soft padded feet.
-// Columns as in Step: length, active, heel, roll, ball | crunch band low, span | high-pass,
-// low-pass | thump Hz, thump on snow | crackles, crackles per second, crackle Hz | grit Hz.
+// Boot: heel then ball, dark and firm. Small paws tick, the chicken's and rabbit's shared
+// step is a double tap with scratch, the deer strikes with a hoof, the wolf sets two soft pads.
 // clang-format off
-constexpr Step kBoot     {0.24f, 0.65f, 1.0f, 0.3f,  0.8f,   600, 2600,   300,  6000,   60, 0.0f,
-                          0.8f, 300, 2500,   900};
-constexpr Step kPaw      {0.20f, 1.0f,  0.9f, 0.7f,  0.5f,   800, 3200,   400,  7000,   65, 0.0f,
-                          0.8f, 350, 3000,  1100};
-constexpr Step kSmallPaw {0.10f, 1.0f,  0.9f, 0.5f,  0.5f,  1500, 5000,   900, 10000,   80, 0.0f,
-                          0.7f, 600, 4500,  1500};
-constexpr Step kHoof     {0.35f, 1.0f,  1.0f, 0.8f,  0.6f,   500, 2200,   250,  5000,   50, 0.6f,
-                          0.7f, 250, 2000,   800};
-constexpr Step kWolfPad  {0.12f, 1.0f,  0.8f, 0.6f,  0.4f,   500, 2000,   300,  4500,   60, 0.0f,
-                          0.4f, 150, 2200,   900};
-// clang-format on
-
-const Walker kWalkers[] = {
-    {"player", "", kBoot, 1, 0.0f},       {"animal", "", kPaw, 1, 0.0f},
-    {"animal", "_s", kSmallPaw, 1, 0.0f}, {"animal", "_l", kHoof, 1, 0.0f},
-    {"enemy", "", kWolfPad, 2, 0.04f},
+const Gait kGaits[] = {
+    // press attack band low/top lowpass crackles Hz knock body thudHz decay gritHz grit
+    {"player", "",   0.24f, {0.075f, 0.008f, 350, 1300, 2200, 0.25f, 1400, 0.0f, 0.35f, 110, 0.020f, 1800, 0.5f},
+     {{0.0f, 1.0f}, {0.085f, 0.7f}}},
+    {"animal", "",   0.20f, {0.055f, 0.003f, 900, 3600, 9000, 0.9f, 3500, 0.0f, 0.20f, 160, 0.016f, 2600, 1.0f},
+     {{0.0f, 1.0f}, {0.065f, 0.8f}}},
+    {"animal", "_s", 0.10f, {0.020f, 0.001f, 2200, 6000, 12000, 1.0f, 5000, 0.0f, 0.0f, 180, 0.007f, 3400, 1.0f},
+     {{0.0f, 1.0f}, {0.035f, 0.75f}, {0.07f, 0.85f}}},
+    {"animal", "_l", 0.35f, {0.110f, 0.004f, 600, 2800, 7000, 0.6f, 2500, 0.35f, 0.6f, 100, 0.024f, 2000, 0.8f},
+     {{0.0f, 1.0f}, {0.19f, 0.45f}}},
+    {"enemy", "",    0.28f, {0.100f, 0.020f, 500, 2000, 4500, 0.3f, 2200, 0.0f, 0.25f, 120, 0.020f, 2200, 0.8f},
+     {{0.0f, 1.0f}, {0.14f, 0.8f}}},
 };
+// clang-format on
 
 }  // namespace
 
 std::vector<MonoClip> footstepClips() {
     std::vector<MonoClip> clips;
     std::uint64_t seed = 0x5f0057e9;
-    for (const Walker& w : kWalkers) {
+    for (const Gait& g : kGaits) {
         for (bool snow : {true, false}) {
             Rng rng(seed++);
-            Mono samples;
-            std::size_t at = 0;
-            for (int k = 0; k < w.steps; ++k) {
-                // A second foot is a little lighter than the first: no machine-gun repeat.
-                float gain = k == 0 ? 1.0f : 0.8f;
-                Mono one = snow ? snowStep(w.step, rng) : soilStep(w.step, rng);
-                mixAt(samples, one, at, gain);
-                at += one.size() + samplesFor(w.gapSeconds);
+            Mono samples(samplesFor(g.length), 0.0f);
+            for (const Fall& fall : g.falls) {
+                Mono one = snow ? snowFoot(g.foot, rng) : soilFoot(g.foot, rng);
+                std::size_t at = samplesFor(fall.at);
+                float gain = fall.gain / std::max(peakOf(one), 1e-9f);
+                for (std::size_t i = 0; i < one.size() && at + i < samples.size(); ++i)
+                    samples[at + i] += gain * one[i];
             }
-            std::string path = std::string("sound/footstep_") + w.name +
-                               (snow ? "_snow" : "_soil") + w.suffix + ".wav";
+            std::string path = std::string("sound/footstep_") + g.name +
+                               (snow ? "_snow" : "_soil") + g.suffix + ".wav";
             clips.push_back({path, std::move(samples)});
         }
     }

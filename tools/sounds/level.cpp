@@ -1,78 +1,92 @@
 // SPDX-License-Identifier: MIT
 #include "level.h"
 
+#include <ebur128.h>
+
+#include <memory>
+#include <stdexcept>
+
 namespace sounds {
 
 namespace {
 
-// Transparent below the knee, then bends smoothly toward the ceiling without reaching it.
-void softLimit(Mono& x, float ceiling) {
-    float knee = 0.7f * ceiling, room = ceiling - knee;
-    for (float& v : x) {
-        float a = std::abs(v);
-        if (a > knee) v = std::copysign(knee + room * std::tanh((a - knee) / room), v);
-    }
+struct MeterDeleter {
+    void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
+};
+using Meter = std::unique_ptr<ebur128_state, MeterDeleter>;
+
+Meter makeMeter(unsigned channels, int mode) {
+    Meter meter(ebur128_init(channels, kRate, mode));
+    if (!meter) throw std::runtime_error("libebur128 could not start a meter");
+    return meter;
 }
 
-Mono aWeightedRaw(const Mono& x) {
-    OnePole low1(20.6f), low2(20.6f), mid1(107.7f), mid2(737.9f), top1(12194.0f), top2(12194.0f);
-    Mono y(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
-        y[i] = top2.lp(top1.lp(mid2.hp(mid1.hp(low2.hp(low1.hp(x[i]))))));
-    return y;
-}
-
-// The filter's own gain at 1 kHz, measured once on a steady tone.
-float gainAt1k() {
-    static const float gain = [] {
-        Mono tone(samplesFor(0.5));
-        for (std::size_t i = 0; i < tone.size(); ++i)
-            tone[i] = std::sin(kTwoPi * 1000.0f * float(i) / kRate);
-        Mono heard = aWeightedRaw(tone);
-        Mono second(heard.begin() + long(heard.size() / 2), heard.end());
-        return rmsOf(second) / (1.0f / std::sqrt(2.0f));
-    }();
-    return gain;
+float lufsOrSilence(double lufs) {
+    return std::isfinite(lufs) ? float(lufs) : -200.0f;
 }
 
 }  // namespace
 
-Mono aWeighted(const Mono& x) {
-    Mono y = aWeightedRaw(x);
-    scale(y, 1.0f / gainAt1k());
-    return y;
-}
-
-float shortTermLoudnessDb(const Mono& x) {
-    return gainToDb(loudestWindowRms(aWeighted(x), samplesFor(kLoudnessWindowSeconds)));
-}
-
-void levelEffect(Mono& x, float targetDb, float ceilingDb) {
-    removeDc(x);
-    fadeEdges(x, 0.002f, 0.005f);
-    float ceiling = dbToGain(ceilingDb);
-    // Limiting lowers the loudness a little, so level and limit again until both hold.
-    for (int round = 0; round < 6; ++round) {
-        scale(x, dbToGain(targetDb - shortTermLoudnessDb(x)));
-        if (peakOf(x) <= ceiling) break;
-        softLimit(x, ceiling);
+float momentaryLufs(const Mono& x) {
+    Meter meter = makeMeter(1, EBUR128_MODE_M);
+    const std::size_t hop = samplesFor(0.01), pad = samplesFor(0.4);
+    Mono padded(pad, 0.0f);
+    padded.insert(padded.end(), x.begin(), x.end());
+    padded.resize(padded.size() + pad, 0.0f);
+    double loudest = -HUGE_VAL;
+    for (std::size_t at = 0; at < padded.size(); at += hop) {
+        std::size_t n = std::min(hop, padded.size() - at);
+        ebur128_add_frames_float(meter.get(), padded.data() + at, n);
+        double m = -HUGE_VAL;
+        if (at + n >= pad && ebur128_loudness_momentary(meter.get(), &m) == EBUR128_SUCCESS)
+            loudest = std::max(loudest, m);
     }
-    // Rounding off lopsided peaks moves the centre a little.
-    removeDc(x);
-    fadeEdges(x, 0.002f, 0.005f);
-    float peak = peakOf(x);
-    if (peak > ceiling) scale(x, ceiling / peak);
+    return lufsOrSilence(loudest);
 }
 
-void levelStereo(Stereo& x, float targetDb, float ceilingDb) {
-    Mono middle(x.frames());
-    for (std::size_t i = 0; i < middle.size(); ++i) middle[i] = 0.5f * (x.left[i] + x.right[i]);
-    float gain = dbToGain(targetDb - shortTermLoudnessDb(middle));
-    float peak = gain * std::max(peakOf(x.left), peakOf(x.right));
-    float ceiling = dbToGain(ceilingDb);
-    if (peak > ceiling) gain *= ceiling / peak;
-    scale(x.left, gain);
-    scale(x.right, gain);
+float integratedLufs(const Stereo& x) {
+    Meter meter = makeMeter(2, EBUR128_MODE_I);
+    std::vector<float> frames(2 * x.frames());
+    for (std::size_t i = 0; i < x.frames(); ++i) {
+        frames[2 * i] = x.left[i];
+        frames[2 * i + 1] = x.right[i];
+    }
+    ebur128_add_frames_float(meter.get(), frames.data(), x.frames());
+    double lufs = -HUGE_VAL;
+    ebur128_loudness_global(meter.get(), &lufs);
+    return lufsOrSilence(lufs);
+}
+
+float truePeakDb(const Mono& x) {
+    Meter meter = makeMeter(1, EBUR128_MODE_TRUE_PEAK);
+    // Trailing silence lets the oversampling filter ring out the last samples.
+    Mono padded = x;
+    padded.resize(x.size() + samplesFor(0.01), 0.0f);
+    ebur128_add_frames_float(meter.get(), padded.data(), padded.size());
+    double peak = 0.0;
+    ebur128_true_peak(meter.get(), 0, &peak);
+    return gainToDb(float(peak));
+}
+
+float truePeakDb(const Stereo& x) {
+    return std::max(truePeakDb(x.left), truePeakDb(x.right));
+}
+
+float levelEffect(Mono& x, float targetLufs, float ceilingDbtp) {
+    removeDc(x);
+    fadeEdges(x, 0.002f, 0.005f);
+    float gainDb = targetLufs - momentaryLufs(x);
+    gainDb = std::min(gainDb, ceilingDbtp - truePeakDb(x));
+    scale(x, dbToGain(gainDb));
+    return momentaryLufs(x);
+}
+
+float levelStereo(Stereo& x, float targetLufs, float ceilingDbtp) {
+    float gainDb = targetLufs - integratedLufs(x);
+    gainDb = std::min(gainDb, ceilingDbtp - truePeakDb(x));
+    scale(x.left, dbToGain(gainDb));
+    scale(x.right, dbToGain(gainDb));
+    return integratedLufs(x);
 }
 
 }  // namespace sounds

@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: MIT
-// One loudness per group of effects: the loudest 50 ms of a sound, heard through an A-weighting
-// filter (so a low thud and a bright crunch that measure alike also sound alike), is levelled
-// to a target, and peaks above the group's ceiling are rounded off by a soft knee.
+// Loudness as a listener hears it: K-weighted loudness (ITU-R BS.1770, as EBU R128 meters
+// measure it) through libebur128, and true peaks from its four-times oversampling. Effects are
+// shorter than the 400 ms blocks of integrated loudness, so an effect's loudness is the loudest
+// momentary (400 ms) loudness of the sound padded with silence on both sides. Levelling only
+// ever applies one gain: nothing is clipped, limited or squared on the way.
 #pragma once
 
 #include "dsp.h"
 
 namespace sounds {
 
-constexpr float kLoudnessWindowSeconds = 0.05f;
+float momentaryLufs(const Mono& x);  // loudest 400 ms window, the sound padded with silence
+float integratedLufs(const Stereo& x);
+float truePeakDb(const Mono& x);  // dBTP
+float truePeakDb(const Stereo& x);
 
-// The A-weighting curve from its analogue poles (20.6, 107.7, 737.9 and 12194 Hz), 0 dB at 1 kHz.
-Mono aWeighted(const Mono& x);
-float shortTermLoudnessDb(const Mono& x);  // A-weighted
-void levelEffect(Mono& x, float targetDb, float ceilingDb);
-// The same measure on the middle of a stereo sound; peaks are only ever turned down here.
-void levelStereo(Stereo& x, float targetDb, float ceilingDb);
+// One gain that brings the sound to the target loudness, or as close as the true-peak
+// ceiling allows; returns the loudness reached.
+float levelEffect(Mono& x, float targetLufs, float ceilingDbtp);
+float levelStereo(Stereo& x, float targetLufs, float ceilingDbtp);
 
 }  // namespace sounds

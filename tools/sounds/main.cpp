@@ -19,15 +19,16 @@ namespace {
 
 using namespace sounds;
 
-// Loudness (A-weighted, loudest 50 ms) and peak ceilings. Many steps overlap with the music
-// all game long, so they keep wide headroom; the player's own step leads, the animals' sit
-// a little under it, the wolf's between. Interface sounds share one level above the steps.
-constexpr float kInterfaceLoudnessDb = -16.0f;
-constexpr float kInterfaceCeilingDb = -6.0f;
-constexpr float kPlayerStepDb = -22.0f;
-constexpr float kWolfStepDb = -23.5f;
-constexpr float kAnimalStepDb = -24.5f;
-constexpr float kStepCeilingDb = -9.0f;
+// Loudness (K-weighted, LUFS) and true-peak ceilings (dBTP). Many steps overlap with the
+// music all game long, so they keep wide headroom. The animals are heard before they are
+// seen: their steps lead, the wolf's alike, and the hunter's own boots sit about 6 dB under
+// them. Interface sounds share one level above the steps.
+constexpr float kInterfaceLufs = -18.0f;
+constexpr float kInterfaceCeilingDbtp = -4.0f;
+constexpr float kAnimalStepLufs = -28.0f;
+constexpr float kWolfStepLufs = -28.0f;
+constexpr float kPlayerStepLufs = -34.0f;
+constexpr float kStepCeilingDbtp = -4.0f;
 
 // Wall time and this process's processor time: on a busy machine only the second says what
 // the generator itself costs.
@@ -50,18 +51,21 @@ private:
     std::clock_t cpu_ = std::clock();
 };
 
-float stepLoudnessDb(const std::string& path) {
-    if (path.find("_player_") != std::string::npos) return kPlayerStepDb;
-    if (path.find("_enemy_") != std::string::npos) return kWolfStepDb;
-    return kAnimalStepDb;
+float stepLufs(const std::string& path) {
+    if (path.find("_player_") != std::string::npos) return kPlayerStepLufs;
+    if (path.find("_enemy_") != std::string::npos) return kWolfStepLufs;
+    return kAnimalStepLufs;
 }
 
 void writeEffects(const std::string& dir, std::vector<MonoClip> clips, bool steps) {
     for (MonoClip& clip : clips) {
-        if (steps)
-            levelEffect(clip.samples, stepLoudnessDb(clip.path), kStepCeilingDb);
-        else
-            levelEffect(clip.samples, kInterfaceLoudnessDb, kInterfaceCeilingDb);
+        float target = steps ? stepLufs(clip.path) : kInterfaceLufs;
+        float reached =
+            levelEffect(clip.samples, target, steps ? kStepCeilingDbtp : kInterfaceCeilingDbtp);
+        // Only the true-peak ceiling can hold a sound under its target.
+        if (reached < target - 0.5f)
+            std::printf("sounds: %s reaches %.1f LUFS of %.1f under its ceiling\n",
+                        clip.path.c_str(), double(reached), double(target));
         writeWav(dir + "/" + clip.path, clip.samples);
     }
 }
@@ -84,7 +88,7 @@ int main(int argc, char** argv) {
         std::printf("sounds: footsteps %s\n", group.lap().c_str());
         writeEffects(dir, effectClips(), false);
         StereoClip fanfare = fanfareClip();
-        levelStereo(fanfare.samples, kInterfaceLoudnessDb, kInterfaceCeilingDb);
+        levelStereo(fanfare.samples, kInterfaceLufs, kInterfaceCeilingDbtp);
         writeMp3(dir + "/" + fanfare.path, fanfare.samples, 160);
         std::printf("sounds: effects and fanfare %s\n", group.lap().c_str());
         int serial = 0x46524f53;  // fixed, so that every build writes the same Ogg bytes

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "piece.h"
 
+#include "level.h"
+
 namespace sounds {
 
 namespace {
@@ -32,10 +34,6 @@ void renderTrack(Stereo& bus, const Track& track, double offset) {
 
 void addScaled(Mono& into, const Mono& from, float gain) {
     for (std::size_t i = 0; i < into.size(); ++i) into[i] += gain * from[i];
-}
-
-float stereoRms(const Stereo& s) {
-    return std::sqrt(0.5f * (rmsOf(s.left) * rmsOf(s.left) + rmsOf(s.right) * rmsOf(s.right)));
 }
 
 }  // namespace
@@ -74,16 +72,8 @@ Stereo render(const Piece& piece) {
         dry.left.erase(dry.left.begin(), dry.left.begin() + onePass);
         dry.right.erase(dry.right.begin(), dry.right.begin() + onePass);
     }
-    // Level to the target loudness, round off rare peaks, and keep 1 dB below full scale.
-    float gain = dbToGain(piece.loudnessDb) / std::max(stereoRms(dry), 1e-9f);
-    for (Mono* ch : {&dry.left, &dry.right})
-        for (float& v : *ch) v = 0.9f * std::tanh(gain * v / 0.9f);
-    float peak = std::max(peakOf(dry.left), peakOf(dry.right));
-    float ceiling = dbToGain(-1.0f);
-    if (peak > ceiling) {
-        scale(dry.left, ceiling / peak);
-        scale(dry.right, ceiling / peak);
-    }
+    // One gain to the target loudness, held under the true-peak ceiling: nothing is clipped.
+    levelStereo(dry, piece.loudnessLufs, -1.0f);
     if (!piece.loop) {
         fadeEdges(dry.left, 0.005f, 0.5f);
         fadeEdges(dry.right, 0.005f, 0.5f);

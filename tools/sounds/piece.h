@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A piece of music as data: tracks of notes for the voices, and the mix around them.
-// Rendering adds a dotted-eighth echo, then Freeverb over the whole mix, then levels it.
+// Rendering adds a dotted-eighth echo, then Freeverb over the whole mix, then levels it by
+// its loudness.
 #pragma once
 
 #include <vector>
@@ -27,8 +28,8 @@ struct Piece {
     std::vector<Track> tracks{};
     float delaySeconds, delayFeedback;
     float reverbRoom, reverbDamp, reverbWet;
-    float lowPass;     // Hz over the whole mix; keeps the top free for the effects
-    float loudnessDb;  // RMS the mix is levelled to, dBFS
+    float lowPass;       // Hz over the whole mix; keeps the top free for the effects
+    float loudnessLufs;  // integrated loudness the mix is levelled to
 };
 
 Stereo render(const Piece& piece);

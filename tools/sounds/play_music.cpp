@@ -58,22 +58,21 @@ Piece playPiece() {
         bool last = bar + 2 >= kBars;
         // The final Am rings into the tail instead of moving on.
         double hold = last ? 8.0 + (kTail - pad.pad.release) / kTempo.beats(1.0) : 8.0;
-        float padVelocity = bar < 2 ? 0.5f : 0.7f;
-        addChord(pad, kTempo, chord, beat, hold, padVelocity);
-        // The high pad joins after the opening and leaves before the end.
-        if (bar >= 4 && bar < 36) {
+        addChord(pad, kTempo, chord, beat, hold, 0.7f);
+        // Everything speaks from the first bar, so the game opens at the level of the rest;
+        // the high pad and the harp leave before the end.
+        if (bar < 36) {
             Chord high = chord;
             for (float& note : high.voicing) note += 24;
             addChord(air, kTempo, high, beat, hold, 0.6f);
         }
-        if (bar >= 4)
-            bass.notes.push_back(
-                {kTempo.beats(beat), float(kTempo.beats(7.0)), chord.root + 12, 0.7f, 0.0f});
+        bass.notes.push_back(
+            {kTempo.beats(beat), float(kTempo.beats(7.0)), chord.root + 12, 0.7f, 0.0f});
         // A deep bell marks every fourth chord, the first from the very start.
         if (bar % 8 == 0)
             deep.notes.push_back({kTempo.beats(beat), 3.0f, chord.root + 24, 0.6f, 0});
 
-        bool harpPlays = bar >= 4 && bar < 36;
+        bool harpPlays = bar < 36;
         for (int half = 0; harpPlays && half < 2; ++half) {
             double b = beat + half * 4.0;
             const float figure[3] = {chord.voicing[0] + 12, chord.voicing[1] + 12,
@@ -87,7 +86,7 @@ Piece playPiece() {
                 {kTempo.beats(b + 3), float(kTempo.beats(1)), figure[2], 0.45f, -0.1f});
         }
         // Bells speak in the middle section and answer briefly near the end.
-        if ((bar >= 4 && bar < 12 && bar % 4 == 0) || (bar >= 16 && bar < 28) ||
+        if ((bar < 12 && bar % 4 == 0) || (bar >= 16 && bar < 28) ||
             (bar >= 30 && bar < 34 && bar % 4 == 2))
             addPhrase(bells, rng, beat, 8);
     }
@@ -102,7 +101,7 @@ Piece playPiece() {
                 .reverbDamp = 0.45f,
                 .reverbWet = 0.3f,
                 .lowPass = 6000.0f,
-                .loudnessDb = -26.0f};
+                .loudnessLufs = -29.5f};
     piece.tracks = {std::move(pad),  std::move(bass),  std::move(harp),
                     std::move(deep), std::move(bells), std::move(air)};
     return piece;

@@ -65,7 +65,7 @@ Piece resultPiece() {
                 .reverbDamp = 0.35f,
                 .reverbWet = 0.25f,
                 .lowPass = 9000.0f,
-                .loudnessDb = -20.0f};
+                .loudnessLufs = -17.0f};
     piece.tracks = {std::move(pad), std::move(bass), std::move(harp), std::move(bell),
                     std::move(musicBox)};
     return piece;

@@ -84,7 +84,7 @@ Piece titlePiece() {
                 .reverbDamp = 0.35f,
                 .reverbWet = 0.28f,
                 .lowPass = 9000.0f,
-                .loudnessDb = -19.0f};
+                .loudnessLufs = -16.5f};
     piece.tracks = {std::move(pad), std::move(bass), std::move(harp), std::move(bell),
                     std::move(celesta)};
     return piece;
