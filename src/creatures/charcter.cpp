@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "creatures/charcter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/accessibility.h"
 #include "game/mapobject.h"
 #include "game/state.h"
@@ -31,11 +34,22 @@ void Charcter::LeaveTracks(const TrailStyle& style, float old_x, float old_y) {
     PlaySoundHandle(*sound, PlayType::once, true);
 }
 
+int32_t DrawnDirection(const Footprint& f, const Footprint* before) {
+    if (!before || before->kind != f.kind) return f.direction;
+    const float dx = std::fabs(f.x - before->x), dy = std::fabs(f.y - before->y);
+    // Both parts at least half the larger one, and the prints neighbours on the ground.
+    const bool diagonal = dx > 0.0f && dy > 0.0f && std::min(dx, dy) >= 0.5f * std::max(dx, dy);
+    if (!diagonal || dx + dy > 200.0f) return f.direction;
+    return f.y < before->y ? 0 : 2;
+}
+
 void Charcter::DrawTrail(const Cells& cells) const {
+    const Footprint* before = nullptr;
     for (const Footprint& f : trail) {
         SetBlend(BlendMode::alpha, FootprintAlpha(ClockDiff(f.expiry, g_now)));
         DrawImage(static_cast<int>(f.x) + g_camera_x - 25, static_cast<int>(f.y) + g_camera_y - 25,
-                  cells[static_cast<size_t>(f.direction & 3)], true);
+                  cells[static_cast<size_t>(DrawnDirection(f, before) & 3)], true);
+        before = &f;
     }
     SetBlend(BlendMode::none, 255);
 }

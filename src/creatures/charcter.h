@@ -28,6 +28,12 @@ inline int FootprintAlpha(int32_t left) {
     return (left < kFootprintFadeMs ? left : kFootprintFadeMs) * 255 / kFootprintFadeMs;
 }
 
+// The image cell a print is drawn with; `before` is the print of the same trail laid just
+// before it, or null. A walker heading for a target alternates its steps between the two axes,
+// so a diagonal trail would mix upright and sideways prints: there every print faces along the
+// vertical part of the way, and the trail reads as one kind of print.
+int32_t DrawnDirection(const Footprint& f, const Footprint* before);
+
 // The parameters a class gives the shared trail rules.
 struct TrailStyle {
     int32_t spacing_ms;     // a new print only when strictly more than this has passed

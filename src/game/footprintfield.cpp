@@ -17,10 +17,12 @@ void ExpireFootprints() {
 }
 
 void DrawFootprintField() {
+    const Footprint* before = nullptr;
     for (const Footprint& f : g_footprints) {
         SetBlend(BlendMode::alpha, FootprintAlpha(ClockDiff(f.expiry, g_now)));
         const Cells& cells = g_footprint_cells[static_cast<size_t>(f.kind) % 7];
         DrawImage(static_cast<int>(f.x) + g_camera_x - 25, static_cast<int>(f.y) + g_camera_y - 25,
-                  cells[static_cast<size_t>(f.direction & 3)], true);
+                  cells[static_cast<size_t>(DrawnDirection(f, before) & 3)], true);
+        before = &f;
     }
 }

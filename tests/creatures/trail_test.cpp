@@ -306,4 +306,38 @@ TEST_F(Trail, PrintsSitOnTheirTruncatedPointAndAnEmptyTrailStillEndsBlending) {
     EXPECT_EQ(blends[0].args, "none 255");
 }
 
+TEST_F(Trail, ADiagonalTrailIsDrawnWithOneKindOfPrint) {
+    struct Case {
+        Footprint before, f;
+        int32_t drawn;
+    };
+    const Case cases[] = {
+        // A walker's staircase up and to the right: whichever axis it stepped last, upright.
+        {{0, 100, 100, 0, 4}, {0, 128, 72, 3, 4}, 0},
+        {{0, 100, 100, 3, 4}, {0, 126, 75, 0, 4}, 0},
+        // Down and to the left: facing down.
+        {{0, 100, 100, 2, 4}, {0, 72, 128, 1, 4}, 2},
+        // Mostly sideways, straight on, or neighbours of another trail: as laid.
+        {{0, 100, 100, 3, 4}, {0, 150, 90, 3, 4}, 3},
+        {{0, 100, 100, 1, 4}, {0, 44, 100, 1, 4}, 1},
+        {{0, 100, 100, 3, 2}, {0, 128, 72, 3, 4}, 3},
+        {{0, 100, 100, 3, 4}, {0, 300, -100, 3, 4}, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DrawnDirection(c.f, &c.before), c.drawn) << c.f.x << "," << c.f.y;
+        EXPECT_EQ(DrawnDirection(c.f, nullptr), c.f.direction);
+    }
+    // In the game: a deer's diagonal trail draws its first print as laid, the rest upright.
+    Deer deer(0.0f, 0.0f);
+    deer.trail.push_back({g_now + 9000, 100, 100, 3, Deer::kKind});
+    deer.trail.push_back({g_now + 9000, 128, 72, 3, Deer::kKind});
+    deer.trail.push_back({g_now + 9000, 156, 44, 0, Deer::kKind});
+    deer.DrawFootprints();
+    const auto draws = Calls("DrawImage");
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_NE(draws[0].args.find("deer.png#3"), std::string::npos);
+    EXPECT_NE(draws[1].args.find("deer.png#0"), std::string::npos);
+    EXPECT_NE(draws[2].args.find("deer.png#0"), std::string::npos);
+}
+
 }  // namespace

@@ -153,6 +153,89 @@ TEST(Pictures, FootprintCellsHoldOnePrintTurnedToTheirDirection) {
     }
 }
 
+// How far a creature walks between two of its prints at 60 frames a second: its speed times
+// the frames of its print spacing, rounded down.
+struct TrailSpacing {
+    const char* track;
+    double pixels;
+    bool diagonal;  // walks diagonals too (the player, and the prey that head for a target)
+};
+const TrailSpacing kSpacings[] = {
+    {"player", 49, true}, {"chicken", 29, false}, {"rabbit", 45, true}, {"mouse", 17, true},
+    {"deer", 56, true},   {"snake", 60, false},   {"wolf", 38, false},
+};
+
+// Two prints of one cell laid `spacing` apart along the unit vector (ux, uy), as a trail lays
+// them: some line across the way between their centres must cross nothing but bare snow.
+bool GapBetweenTwoPrints(const Picture& strip, int cell, double ux, double uy, double spacing) {
+    constexpr int kSize = 200;
+    std::vector<int> alpha(kSize * kSize, 0);
+    const double ax = 75, ay = 75, bx = ax + ux * spacing, by = ay + uy * spacing;
+    for (auto [ox, oy] : {std::pair{ax, ay}, std::pair{bx, by}})
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 50; ++x) {
+                int& a = alpha[(int(oy) - 25 + y) * kSize + int(ox) - 25 + x];
+                a = 255 - (255 - a) * (255 - strip.Alpha(cell * 50 + x, y)) / 255;
+            }
+    for (double t = 0; t <= spacing; t += 0.5) {
+        int darkest = 0;
+        for (double w = -35; w <= 35; w += 0.5) {
+            const int x = int(std::lround(ax + ux * t - uy * w));
+            const int y = int(std::lround(ay + uy * t + ux * w));
+            darkest = std::max(darkest, alpha[y * kSize + x]);
+        }
+        if (darkest < 24) return true;
+    }
+    return false;
+}
+
+TEST(Pictures, TrailsLeaveSnowBetweenTheirPrints) {
+    // Cell order: up, left, down, right; the next print lies ahead in the cell's direction.
+    const double kAhead[4][2] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}};
+    for (const TrailSpacing& t : kSpacings) {
+        SCOPED_TRACE(t.track);
+        const Picture strip(TrackPath(t.track));
+        ASSERT_TRUE(strip.Loaded());
+        for (int cell = 0; cell < 4; ++cell) {
+            const double* u = kAhead[cell];
+            EXPECT_TRUE(GapBetweenTwoPrints(strip, cell, u[0], u[1], t.pixels)) << "cell " << cell;
+            // A diagonal trail is drawn with the upright prints (up or down) all along.
+            if (!t.diagonal || cell % 2 == 1) continue;
+            for (double side : {-1.0, 1.0}) {
+                const double d = std::sqrt(0.5);
+                EXPECT_TRUE(GapBetweenTwoPrints(strip, cell, d * (u[0] - side * u[1]),
+                                                d * (u[1] + side * u[0]), t.pixels))
+                    << "cell " << cell << " diagonal " << side;
+            }
+        }
+    }
+}
+
+TEST(Pictures, NoPrintRunsIntoItsCellsEdge) {
+    for (const char* track : kTracks) {
+        SCOPED_TRACE(track);
+        const Picture strip(TrackPath(track));
+        ASSERT_TRUE(strip.Loaded());
+        for (int cell = 0; cell < 4; ++cell) {
+            const int x0 = cell * 50;
+            const int border = std::max(
+                {strip.MaxAlpha(x0, 0, x0 + 49, 1), strip.MaxAlpha(x0, 48, x0 + 49, 49),
+                 strip.MaxAlpha(x0, 0, x0 + 1, 49), strip.MaxAlpha(x0 + 48, 0, x0 + 49, 49)});
+            EXPECT_LE(border, 8) << "cell " << cell;
+        }
+    }
+    // The wolf's print, which chains most closely for its size, is short along its way.
+    const Picture wolf(TrackPath("wolf"));
+    int first = -1, last = -1;
+    for (int y = 0; y < 50; ++y)
+        if (wolf.MaxAlpha(0, y, 49, y) > 8) {
+            if (first < 0) first = y;
+            last = y;
+        }
+    EXPECT_GE(last - first + 1, 24);
+    EXPECT_LE(last - first + 1, 30);
+}
+
 // What a glance takes in of a print: how much of the cell it dents, and how it fills the
 // box around it (a solid hoof fills it, toes and separate feet leave it mostly empty).
 struct Shape {

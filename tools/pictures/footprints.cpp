@@ -64,13 +64,15 @@ void PlayerMask(cairo_t* cr) {
 
 void ChickenMask(cairo_t* cr) {
     const double cx = 25;
-    const double cy = 31;
+    const double cy = 29;
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    const double side = 38 * kPi / 180;
+    // Short toes and a narrow spread: in a trail the next print's side toes stay clear of
+    // this one's heel, so the trail reads as single prints rather than a zipper.
+    const double side = 30 * kPi / 180;
     const struct {
         double angle, length, width;
-    } toes[] = {{0, 18, 2.7}, {-side, 14, 2.4}, {side, 14, 2.4}, {kPi, 6, 2.2}};
+    } toes[] = {{0, 15, 2.7}, {-side, 11.5, 2.4}, {side, 11.5, 2.4}, {kPi, 4.5, 2.2}};
     for (const auto& toe : toes) {
         const double tx = cx + std::sin(toe.angle) * toe.length;
         const double ty = cy - std::cos(toe.angle) * toe.length;
@@ -124,13 +126,18 @@ void RabbitMask(cairo_t* cr) {
 }
 
 void MouseMask(cairo_t* cr) {
-    // The tail drags a faint line behind the group.
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.4);
+    // The tail drags a faint line behind the group that fades out well before the next group
+    // and the cell's edge.
+    cairo_pattern_t* fade = cairo_pattern_create_linear(0, 27, 0, 33);
+    cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 0.4);
+    cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0);
+    cairo_set_source(cr, fade);
     cairo_set_line_width(cr, 1.3);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_move_to(cr, 25, 27);
-    cairo_curve_to(cr, 26.6, 34, 23.2, 42, 25, 51);
+    cairo_curve_to(cr, 25.8, 29, 24.4, 31, 25, 33);
     cairo_stroke(cr);
+    cairo_pattern_destroy(fade);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     // Hind feet with their spread toes, front feet smaller and closer together.
     for (double side : {-1.0, 1.0}) {
@@ -206,26 +213,40 @@ struct TrackStyle {
     double relief;  // pixels of depth per unit of the mask
     double rim;     // how much snow is pushed up around the print
     int blur;       // softness of the walls, at model scale
+    int rimWidth;   // pixels of pushed-up snow around the print, at the game's scale
+    // The drawn mask squeezed about the cell's centre, across and along the direction of
+    // travel: along, each print stays shorter than its trail's spacing, so a gap of snow
+    // shows between two prints of a walking trail, and every print stays off its cell's edge.
+    double across, along;
 };
 
 TrackStyle StyleOf(Track t) {
     switch (t) {
         case Track::player:
-            return {PlayerMask, 11, 0.35, 3};
+            return {PlayerMask, 11, 0.35, 3, 1, 0.95, 0.82};
         case Track::chicken:
-            return {ChickenMask, 9, 0.3, 2};
+            return {ChickenMask, 9, 0.3, 2, 1, 0.9, 0.8};
         case Track::rabbit:
-            return {RabbitMask, 10, 0.35, 3};
+            return {RabbitMask, 10, 0.35, 3, 1, 0.95, 0.82};
         case Track::mouse:
-            return {MouseMask, 8, 0.25, 2};
+            return {MouseMask, 8, 0.25, 2, 1, 0.6, 0.6};
         case Track::deer:
-            return {DeerMask, 13, 0.4, 3};
+            return {DeerMask, 13, 0.4, 3, 1, 1.0, 0.95};
         case Track::snake:
-            return {SnakeMask, 8, 0.3, 4};
+            return {SnakeMask, 8, 0.3, 4, 1, 1.0, 0.85};
         case Track::wolf:
-            return {WolfMask, 11, 0.35, 3};
+            return {WolfMask, 11, 0.35, 3, 1, 0.85, 0.68};
     }
-    return {PlayerMask, 10, 0.35, 3};
+    return {PlayerMask, 10, 0.35, 3, 1, 1.0, 1.0};
+}
+
+void DrawMask(cairo_t* cr, const TrackStyle& style) {
+    cairo_save(cr);
+    cairo_translate(cr, 25, 25);
+    cairo_scale(cr, style.across, style.along);
+    cairo_translate(cr, -25, -25);
+    style.mask(cr);
+    cairo_restore(cr);
 }
 
 // Height of the print walking up: negative in the dent, a low rim of pushed-out snow around.
@@ -236,11 +257,11 @@ Field PrintHeight(Track t) {
     {
         Pen cr(canvas);
         cairo_scale(cr, kDetail, kDetail);
-        style.mask(cr);
+        DrawMask(cr, style);
     }
     const Field mask = Field::Alpha(canvas);
     Field depth = Blur(mask, style.blur);
-    Field rim = Blur(Dilate(mask, 2 * kDetail), 2 * kDetail);
+    Field rim = Blur(Dilate(mask, style.rimWidth * kDetail), style.rimWidth * kDetail);
     // Snow is never even: the dent's depth wanders a little.
     const int layer = static_cast<int>(t) * 3 + 11;
     for (int y = 0; y < size; ++y) {
@@ -278,7 +299,7 @@ void DrawPrintShape(cairo_t* cr, Track t) {
     cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(cr));
     cairo_new_path(cr);
     cairo_push_group(cr);
-    StyleOf(t).mask(cr);
+    DrawMask(cr, StyleOf(t));
     cairo_pattern_t* mask = cairo_pop_group(cr);
     cairo_set_source(cr, source);
     cairo_mask(cr, mask);
