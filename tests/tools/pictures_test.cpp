@@ -346,16 +346,73 @@ TEST(Pictures, FeaturesAreNoWiderAtTheGroundThanWhatBlocks) {
     }
 }
 
-TEST(Pictures, SoilPatchIsSolidInTheMiddleAndFadesToNothing) {
+// Luminance (0..1, sRGB weights, not premultiplied) and alpha of every pixel of a PNG.
+struct Colours {
+    int width = 0, height = 0;
+    std::vector<double> luma, alpha;
+    explicit Colours(const std::string& asset) {
+        cairo_surface_t* s = cairo_image_surface_create_from_png((kStaging / asset).c_str());
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+            width = cairo_image_surface_get_width(s);
+            height = cairo_image_surface_get_height(s);
+            const unsigned char* data = cairo_image_surface_get_data(s);
+            const int stride = cairo_image_surface_get_stride(s);
+            for (int y = 0; y < height; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+                for (int x = 0; x < width; ++x) {
+                    const double a = (row[x] >> 24) / 255.0;
+                    const auto c = [&](int shift) {
+                        return a > 0 ? (row[x] >> shift & 0xff) / 255.0 / a : 0.0;
+                    };
+                    luma.push_back(0.2126 * c(16) + 0.7152 * c(8) + 0.0722 * c(0));
+                    alpha.push_back(a);
+                }
+            }
+        }
+        cairo_surface_destroy(s);
+    }
+    double Luma(int x, int y) const { return luma[size_t(y) * width + x]; }
+    double Alpha(int x, int y) const { return alpha[size_t(y) * width + x]; }
+};
+
+TEST(Pictures, SoilPatchIsLobedSoilInAWetSnowRing) {
     const Picture p("image/unsnow.png");
     ASSERT_TRUE(p.Loaded());
     ASSERT_EQ(p.Width(), p.Height());
     const int c = p.Width() / 2;
     const int n = p.Width() - 1;
+    // Solid in the middle, nothing at the border.
     EXPECT_EQ(p.MinAlpha(c - c / 2, c - c / 2, c + c / 2, c + c / 2), 255);
     EXPECT_EQ(p.MaxAlpha(0, 0, n, 0) + p.MaxAlpha(0, n, n, n) + p.MaxAlpha(0, 0, 0, n) +
                   p.MaxAlpha(n, 0, n, n),
               0);
+    // Along each ray from the centre: dark soil out to the melt line, then wet snow that is
+    // never darker than the soil (no dark outline) and grows lighter as it fades out.
+    const Colours patch("image/unsnow.png");
+    double nearest = 1, farthest = 0;
+    for (int ray = 0; ray < 72; ++ray) {
+        SCOPED_TRACE(ray);
+        const double ux = std::cos(ray * M_PI / 36), uy = std::sin(ray * M_PI / 36);
+        std::vector<double> lumas;
+        for (double r = 0; r < c - 1; r += 1)
+            if (patch.Alpha(int(c + ux * r), int(c + uy * r)) > 0.1)
+                lumas.push_back(patch.Luma(int(c + ux * r), int(c + uy * r)));
+        ASSERT_GT(lumas.size(), size_t(c / 2));
+        // The melt line: the last step from below 0.35 (soil) to above 0.5 (snow).
+        size_t line = 0;
+        for (size_t i = 1; i < lumas.size(); ++i)
+            if (lumas[i] > 0.5 && lumas[i - 1] < 0.5) line = i;
+        ASSERT_GT(line, 0u) << "no wet snow around the soil";
+        nearest = std::min(nearest, double(line) / c);
+        farthest = std::max(farthest, double(line) / c);
+        std::vector<double> inside(lumas.begin(), lumas.begin() + long(line));
+        std::nth_element(inside.begin(), inside.begin() + long(line / 2), inside.end());
+        const double soil = inside[line / 2];  // the ground's own, past any lump of snow
+        for (size_t i = line; i < lumas.size(); ++i) EXPECT_GT(lumas[i], soil);
+        EXPECT_GT(lumas.back(), lumas[line] + 0.1) << "the ring does not fade into white";
+    }
+    // Lobed, not a disc.
+    EXPECT_GT(farthest - nearest, 0.08);
 }
 
 TEST(Pictures, GroundsAndScreensAreOpaque) {

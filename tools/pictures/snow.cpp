@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "heightmap.h"
 #include "layout.h"
@@ -56,79 +57,78 @@ Surface Gameback() {
     return SnowField(kGamebackSize, kGamebackSize, 0).ToSurface();
 }
 
+namespace {
+
+// A lump of old snow left lying on the thawed ground, in the patch's unit square.
+struct Clump {
+    double x, y, r, turn;
+};
+
+// How much of a clump covers (x, y), and its light there: lit from the upper left.
+double ClumpCover(const Clump& k, double x, double y, double& lit) {
+    const double dx = x - k.x, dy = y - k.y;
+    const double angle = std::atan2(dy, dx);
+    const double edge =
+        k.r * (1 + 0.22 * std::sin(3 * angle + k.turn) + 0.1 * std::sin(5 * angle + 2 * k.turn));
+    const double d = std::sqrt(dx * dx + dy * dy);
+    lit = std::clamp(0.6 - 0.5 * (dx + dy) / (k.r * 1.4), 0.0, 1.0);
+    return 1 - SmoothStep(edge * 0.8, edge, d);
+}
+
+}  // namespace
+
 Surface Unsnow() {
-    // Large enough to stay sharp stretched to the biggest patch; the edge is a narrow band of
-    // the radius, so a small patch keeps a clean rim too.
+    // The game stretches one picture to every patch, 20 to 620 pixels across, so it holds no
+    // small detail whose size would give the stretch away: a mottled ground, broad lobes, a
+    // few lumps of snow, and a ring of grey wet snow that fades into the white around it.
     const int size = kUnsnowSize;
     const double c = size / 2.0;
-    const double px = size / 256.0;  // one pixel of the old 256-pixel patch
     const Rgba dark = Hex(0x4a3626);
     const Rgba light = Hex(0x7d6045);
-    const Rgba wet = Hex(0x33251b);
-    const Rgba shine = Hex(0x7a6a5c);
+    const Rgba damp = Hex(0x5a4636);
+    const Rgba wetSnow = Hex(0xa9b3bf);
+    const Rgba snow = Hex(0xeef3f9);
     Rng rng(0x501150115ull);
+    std::vector<Clump> clumps;
+    while (clumps.size() < 6) {
+        const double a = rng.Range(0, 2 * 3.14159265), r = 0.15 + 0.5 * std::sqrt(rng.Unit());
+        clumps.push_back(
+            {std::cos(a) * r, std::sin(a) * r, rng.Range(0.045, 0.085), rng.Range(0, 6.28)});
+    }
     Image img(size, size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const double dx = (x + 0.5 - c) / c;
             const double dy = (y + 0.5 - c) / c;
             const double r = std::sqrt(dx * dx + dy * dy);
-            if (r > 1) continue;
+            if (r >= 1) continue;
             const double angle = std::atan2(dy, dx);
-            // An irregular melt line: broad lobes with the angle, a finer wander on top. It
-            // sits near the patch's radius, where trails start to break.
-            const double edge = 0.885 +
-                                0.05 * Noise(std::cos(angle) * 1.3 + 3, std::sin(angle) * 1.3, 5) +
-                                0.025 * Noise(std::cos(angle) * 4.0 + 9, std::sin(angle) * 4.0, 6) +
-                                0.012 * Fbm(x / (10.0 * px), y / (10.0 * px), 2, 0.5, 6);
-            const double alpha =
-                (1 - SmoothStep(edge - 0.004, edge + 0.01, r)) * SmoothStep(1.0, 0.985, r);
+            // The melt line: three or four broad lobes and a gentler wander on top.
+            const double edge = 0.8 +
+                                0.07 * Noise(std::cos(angle) * 1.1 + 3, std::sin(angle) * 1.1, 5) +
+                                0.025 * Noise(std::cos(angle) * 3.0 + 9, std::sin(angle) * 3.0, 6);
+            // Beyond it the wet snow, grey at the line and white where the patch ends.
+            const double ring = SmoothStep(edge - 0.01, edge + 0.01, r);
+            const double outer = std::min(0.995, edge + 0.16);
+            const double alpha = 1 - SmoothStep(edge + 0.02, outer, r);
             if (alpha <= 0) continue;
-            const double mottle = Fbm(x / (22.0 * px), y / (22.0 * px), 5, 0.55, 7);
-            const double grit = Fbm(x / (3.0 * px), y / (3.0 * px), 2, 0.5, 9);
-            Rgba soil = Mix(dark, light, std::clamp(0.45 + 0.5 * mottle + 0.15 * grit, 0.0, 1.0));
-            // A melt ring: damp, darker ground inside the melt line, a wet shine on the line
-            // itself. Dark rather than pale, so overlapping patches show no bright seam.
-            soil = Mix(soil, wet, 0.6 * SmoothStep(edge - 0.09, edge - 0.02, r));
-            soil = Mix(soil, shine, 0.45 * SmoothStep(edge - 0.016, edge - 0.006, r));
-            soil.a = alpha;
-            img.At(x, y) = soil;
+            const double mottle = Fbm(dx * 5, dy * 5, 4, 0.55, 7);
+            Rgba ground = Mix(dark, light, std::clamp(0.45 + 0.5 * mottle, 0.0, 1.0));
+            // Damp ground near the line, in the soil's own browns: no dark outline.
+            ground = Mix(ground, damp, 0.35 * SmoothStep(edge - 0.12, edge, r));
+            const Rgba wet =
+                Mix(wetSnow, snow, std::clamp(SmoothStep(edge, outer, r) + 0.1 * mottle, 0.0, 1.0));
+            Rgba p = Mix(ground, wet, ring);
+            for (const Clump& k : clumps) {
+                double lit = 0;
+                const double cover = ClumpCover(k, dx, dy, lit);
+                if (cover > 0) p = Mix(p, Mix(wetSnow, snow, lit), cover);
+            }
+            p.a = alpha;
+            img.At(x, y) = p;
         }
     }
-    Surface out = img.ToSurface();
-    Pen cr(out);
-    // Pebbles: a lit top and a shadow below, scattered over the soil.
-    for (int i = 0; i < 260; ++i) {
-        const double a = rng.Range(0, 2 * 3.14159265);
-        const double r = std::sqrt(rng.Unit()) * c * 0.78;
-        const double x = c + std::cos(a) * r, y = c + std::sin(a) * r;
-        const double s = rng.Range(0.6, 1.6) * px;
-        EllipsePath(cr, x + 0.4 * s, y + 0.5 * s, s * 1.2, s);
-        SetColour(cr, Hex(0x22180f, 0.5));
-        cairo_fill(cr);
-        EllipsePath(cr, x, y, s * 1.2, s);
-        SetColour(cr, Mix(Hex(0x6f6254), Hex(0xa39682), rng.Unit()));
-        cairo_fill(cr);
-    }
-    // Tufts of dry grass standing out of the thaw.
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (int i = 0; i < 26; ++i) {
-        const double a = rng.Range(0, 2 * 3.14159265);
-        const double r = std::sqrt(rng.Unit()) * c * 0.7;
-        const double x = c + std::cos(a) * r, y = c + std::sin(a) * r;
-        const int blades = 6 + rng.Below(6);
-        for (int b = 0; b < blades; ++b) {
-            const double lean = rng.Range(-1.1, 1.1);
-            const double len = rng.Range(4, 9) * px;
-            const double tx = x + std::sin(lean) * len, ty = y - std::cos(lean) * len * 0.8;
-            cairo_move_to(cr, x, y);
-            cairo_curve_to(cr, x, y - len * 0.4, tx - std::sin(lean) * len * 0.3, ty, tx, ty);
-            SetColour(cr, Mix(Hex(0x8a7440), Hex(0xc9b37a), rng.Unit()));
-            cairo_set_line_width(cr, rng.Range(0.5, 0.9) * px);
-            cairo_stroke(cr);
-        }
-    }
-    return out;
+    return img.ToSurface();
 }
 
 }  // namespace pictures
