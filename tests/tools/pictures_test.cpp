@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -456,6 +458,141 @@ TEST(Pictures, HudDigitsSitOnDarkGroundInsideTheirBoxes) {
         EXPECT_EQ(p.MinAlpha(x0, y0, x1, y1), 255);
         EXPECT_LT(p.MaxBrightness(x0, y0, x1, y1), 60);
     }
+}
+
+// The screens' layout as the generator lists it: panels, texts (ink, baseline, contrast) and art.
+struct Rect {
+    double x0, y0, x1, y1;
+    bool Holds(const Rect& r, double margin) const {
+        return r.x0 >= x0 + margin && r.y0 >= y0 + margin && r.x1 <= x1 - margin &&
+               r.y1 <= y1 - margin;
+    }
+    bool HoldsPoint(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    double Area() const { return (x1 - x0) * (y1 - y0); }
+};
+struct ScreenText {
+    Rect ink;
+    double baseline, contrast;
+    std::string text;
+};
+struct ScreenLayout {
+    std::vector<Rect> panels, art;
+    std::vector<ScreenText> texts;
+    const ScreenText* Find(const std::string& part) const {
+        for (const ScreenText& t : texts)
+            if (t.text.find(part) != std::string::npos) return &t;
+        return nullptr;
+    }
+    // The smallest panel around a point, or null.
+    const Rect* PanelAt(double x, double y) const {
+        const Rect* best = nullptr;
+        for (const Rect& p : panels)
+            if (p.HoldsPoint(x, y) && (!best || p.Area() < best->Area())) best = &p;
+        return best;
+    }
+};
+
+std::map<std::string, ScreenLayout> Layouts() {
+    std::map<std::string, ScreenLayout> out;
+    FILE* pipe = ::popen((std::string("\"") + FROSTMERE_PICTUREGEN + "\" --layout").c_str(), "r");
+    if (!pipe) return out;
+    char line[1024];
+    ScreenLayout* screen = nullptr;
+    while (std::fgets(line, sizeof line, pipe)) {
+        char kind[16] = {}, rest[512] = {};
+        Rect r{};
+        double baseline = 0, contrast = 0;
+        int used = 0;
+        if (std::sscanf(line, "screen %511s", rest) == 1) {
+            screen = &out[rest];
+        } else if (!screen) {
+            continue;
+        } else if (std::sscanf(line, "text %lf %lf %lf %lf %lf %lf %n", &r.x0, &r.y0, &r.x1, &r.y1,
+                               &baseline, &contrast, &used) == 6) {
+            std::string text = line + used;
+            text.erase(text.find_last_not_of("\n") + 1);
+            screen->texts.push_back({r, baseline, contrast, text});
+        } else if (std::sscanf(line, "%15s %lf %lf %lf %lf", kind, &r.x0, &r.y0, &r.x1, &r.y1) ==
+                   5) {
+            (std::string(kind) == "panel" ? screen->panels : screen->art).push_back(r);
+        }
+    }
+    ::pclose(pipe);
+    return out;
+}
+
+TEST(Pictures, EveryScreensTextStaysInsideItsPanel) {
+    const std::map<std::string, ScreenLayout> layouts = Layouts();
+    ASSERT_EQ(layouts.size(), 4u);
+    const Rect screen{0, 0, 800, 600};
+    for (const auto& [path, layout] : layouts) {
+        SCOPED_TRACE(path);
+        EXPECT_GE(layout.texts.size(), 5u);
+        for (const ScreenText& t : layout.texts) {
+            // Inside the smallest panel that holds its middle, clear of the border; or on the
+            // open screen when no panel holds it.
+            const Rect* panel =
+                layout.PanelAt((t.ink.x0 + t.ink.x1) / 2, (t.ink.y0 + t.ink.y1) / 2);
+            EXPECT_TRUE((panel ? *panel : screen).Holds(t.ink, panel ? 3 : 1))
+                << t.text << " ink " << t.ink.x0 << " " << t.ink.y0 << " " << t.ink.x1 << " "
+                << t.ink.y1;
+            // Legible against what lies behind it.
+            if (t.contrast > 0) EXPECT_GE(t.contrast, 4.5) << t.text;
+        }
+    }
+}
+
+TEST(Pictures, ScreensLineTheirPanelsUp) {
+    const std::map<std::string, ScreenLayout> layouts = Layouts();
+    // The title's Japanese subtitle reads against the dusk band behind it.
+    const ScreenText* subtitle = layouts.at("image/title.png").Find("フロストミア");
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_GE(subtitle->contrast, 4.5);
+
+    // The result's best and score panels share their top, bottom and the labels' baseline.
+    const ScreenLayout& result = layouts.at("image/UI/result_UI.png");
+    const ScreenText* best = result.Find("BEST");
+    const ScreenText* score = result.Find("SCORE");
+    ASSERT_NE(best, nullptr);
+    ASSERT_NE(score, nullptr);
+    const Rect* best_panel = result.PanelAt(best->ink.x0, best->ink.y0);
+    const Rect* score_panel = result.PanelAt(score->ink.x0, score->ink.y0);
+    ASSERT_NE(best_panel, nullptr);
+    ASSERT_NE(score_panel, nullptr);
+    EXPECT_NEAR(best_panel->y0, score_panel->y0, 0.5);
+    EXPECT_NEAR(best_panel->y1, score_panel->y1, 0.5);
+    EXPECT_NEAR(best->baseline, score->baseline, 0.5);
+
+    // How to play: the four prey columns (a print tile, the animal and its texts) evenly spaced
+    // in their panel, as much room at both ends as between them.
+    const ScreenLayout& rules = layouts.at("image/how_to_play.png");
+    const ScreenText* catch_line = rules.Find("Catch prey");
+    ASSERT_NE(catch_line, nullptr);
+    const Rect* panel = rules.PanelAt(catch_line->ink.x0, catch_line->ink.y0);
+    ASSERT_NE(panel, nullptr);
+    std::vector<Rect> tiles;
+    for (const Rect& a : rules.art)
+        if (a.x1 - a.x0 > 95 && a.x1 - a.x0 < 105 && panel->Holds(a, 0)) tiles.push_back(a);
+    ASSERT_EQ(tiles.size(), 4u);
+    std::sort(tiles.begin(), tiles.end(), [](const Rect& a, const Rect& b) { return a.x0 < b.x0; });
+    std::vector<Rect> columns = tiles;
+    const auto widen = [&](const Rect& r) {
+        if (r.y0 < tiles[0].y0 - 2) return;  // the panel's heading
+        for (size_t i = 4; i-- > 0;)
+            if (r.x0 >= tiles[i].x0) {
+                columns[i].x1 = std::max(columns[i].x1, r.x1);
+                return;
+            }
+    };
+    for (const Rect& a : rules.art)
+        if (panel->Holds(a, 0)) widen(a);
+    for (const ScreenText& t : rules.texts)
+        if (panel->Holds(t.ink, 0)) widen(t.ink);
+    std::vector<double> gaps = {columns[0].x0 - panel->x0};
+    for (size_t i = 1; i < 4; ++i) gaps.push_back(columns[i].x0 - columns[i - 1].x1);
+    gaps.push_back(panel->x1 - columns[3].x1);
+    const auto [least, most] = std::minmax_element(gaps.begin(), gaps.end());
+    EXPECT_LE(*most - *least, 2.5) << "gaps from " << *least << " to " << *most;
 }
 
 std::string Bytes(const fs::path& file) {

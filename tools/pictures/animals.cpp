@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "canvas.h"
+#include "layout_log.h"
 
 namespace pictures {
 namespace {
@@ -261,7 +262,30 @@ void Wolf(cairo_t* cr) {
 
 }  // namespace
 
+namespace {
+
+struct Placed {
+    Beast beast;
+    double x, y, size;
+};
+
+void DrawPlaced(cairo_t* cr, const Placed& p);
+
+}  // namespace
+
 void DrawBeast(cairo_t* cr, Beast beast, double x, double y, double size) {
+    const Placed placed{beast, x, y, size};
+    LogArt(
+        cr, [](cairo_t* r, const void* p) { DrawPlaced(r, *static_cast<const Placed*>(p)); },
+        &placed);
+    DrawPlaced(cr, placed);
+}
+
+namespace {
+
+void DrawPlaced(cairo_t* cr, const Placed& p) {
+    const Beast beast = p.beast;
+    const double x = p.x, y = p.y, size = p.size;
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, size / 40, size / 40);
@@ -288,5 +312,7 @@ void DrawBeast(cairo_t* cr, Beast beast, double x, double y, double size) {
     }
     cairo_restore(cr);
 }
+
+}  // namespace
 
 }  // namespace pictures

@@ -4,6 +4,7 @@
 #include <cairo-ft.h>
 #include <ft2build.h>
 
+#include "layout_log.h"
 #include "png_file.h"
 #include FT_FREETYPE_H
 
@@ -195,6 +196,7 @@ void Text(cairo_t* cr, double x, double y, const std::string& utf8, Align align)
     const double w = TextWidth(cr, utf8);
     if (align == Align::centre) x -= w / 2;
     if (align == Align::right) x -= w;
+    LogText(cr, x, y, utf8, false);
     cairo_move_to(cr, x, y);
     cairo_show_text(cr, utf8.c_str());
     cairo_new_path(cr);

@@ -4,6 +4,7 @@
 
 #include "animals.h"
 #include "layout.h"
+#include "layout_log.h"
 #include "scenery.h"
 #include "screens.h"
 #include "ui.h"
@@ -19,6 +20,13 @@ const int kPreyPoints[4] = {400, 600, 700, 1000};
 // Where the game's five characters in HUD font 50 ("01:59", "00000") put ink, relative to the
 // point it writes them at, as measured in the game's window: x 3 to 121, y 6 to 42.
 constexpr double kInkLeft = 3, kInkRight = 121, kInkTop = 6, kInkBottom = 42;
+
+// The ink of five digits the game writes at `at` in its Mincho face at `size` pixels: the HUD
+// font's measure, scaled.
+Box GameDigits(const Point& at, double size) {
+    const double k = size / 50;
+    return {at.x + k * kInkLeft, at.y + k * kInkTop, at.x + k * kInkRight, at.y + k * kInkBottom};
+}
 
 // The timer's box sits on the play field's edge: the digits reach down to within three
 // pixels of the field, so the box has no bottom border and the field's dark edge is its
@@ -44,6 +52,8 @@ void TimerBox(cairo_t* cr) {
 Surface Frame() {
     Surface frame(kScreenWidth, kScreenHeight);
     Pen cr(frame);
+    LogGameText(GameDigits(kTimerText, 50), "time");
+    LogGameText(GameDigits(kScoreText, 50), "score");
     NightBackdrop(cr, kScreenWidth, kScreenHeight, 1);
 
     // A frosted border around the play field (drawn outside it; the hole is cut last).
@@ -127,6 +137,8 @@ Surface Frame() {
 Surface ResultScreen() {
     Surface screen(kScreenWidth, kScreenHeight);
     Pen cr(screen);
+    LogGameText(GameDigits(kResultScoreText, 130), "score");
+    LogGameText(GameDigits(kResultBestText, 70), "best");
     NightBackdrop(cr, kScreenWidth, kScreenHeight, 2);
 
     UseFont(cr, Font::serif_bold, 46);
@@ -157,9 +169,10 @@ Surface ResultScreen() {
         cairo_fill(cr);
     }
 
-    // Best score on the left, score on the right, each on a dark ground for the gold digits.
-    DarkPanel(cr, kResultBestText.x - 18, 408, 232, 124);
-    Bilingual(cr, kResultBestText.x - 4, 436, "BEST", "ハイスコア", 16, kFrost);
+    // Best score on the left, score on the right, each on a dark ground for the gold digits;
+    // the two panels share their top and bottom, and their labels a baseline.
+    DarkPanel(cr, kResultBestText.x - 18, 370, 232, 184);
+    Bilingual(cr, kResultBestText.x - 4, 402, "BEST", "ハイスコア", 16, kFrost);
     DarkPanel(cr, kResultScoreText.x - 20, 370, 430, 184);
     Bilingual(cr, kResultScoreText.x - 4, 402, "SCORE", "スコア", 20, kFrost);
 

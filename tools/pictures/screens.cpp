@@ -55,13 +55,13 @@ Surface TitleScreen() {
     DrawHunter(cr, 3);
     cairo_restore(cr);
 
-    // The name, on a band of dusk.
-    cairo_pattern_t* band = cairo_pattern_create_linear(0, 120, 0, 290);
+    // The name, on a band of dusk that stays dark under the subtitle too.
+    cairo_pattern_t* band = cairo_pattern_create_linear(0, 120, 0, 300);
     cairo_pattern_add_color_stop_rgba(band, 0, 0.07, 0.12, 0.24, 0.0);
-    cairo_pattern_add_color_stop_rgba(band, 0.2, 0.07, 0.12, 0.24, 0.78);
-    cairo_pattern_add_color_stop_rgba(band, 0.8, 0.07, 0.12, 0.24, 0.78);
+    cairo_pattern_add_color_stop_rgba(band, 0.2, 0.07, 0.12, 0.24, 0.8);
+    cairo_pattern_add_color_stop_rgba(band, 0.86, 0.07, 0.12, 0.24, 0.8);
     cairo_pattern_add_color_stop_rgba(band, 1, 0.07, 0.12, 0.24, 0.0);
-    cairo_rectangle(cr, 0, 120, kScreenWidth, 170);
+    cairo_rectangle(cr, 0, 120, kScreenWidth, 180);
     cairo_set_source(cr, band);
     cairo_fill(cr);
     cairo_pattern_destroy(band);
@@ -96,7 +96,7 @@ Surface HowToPlay() {
     Bilingual(cr, 98, 124, "Walk with W A S D or the arrow keys.", "WASD・矢印キーで移動", 16,
               kInkBlue);
     Bilingual(cr, 98, 150, "Read their tracks, listen for their steps (C: captions).",
-              "足あとを読み、足音を聞こう（C：字幕）", 14, Hex(0x4d5f80));
+              "足あとを読み、足音を聞こう（C：字幕）", 12, Hex(0x4d5f80));
 
     // The prey.
     LightPanel(cr, 20, 174, 760, 196);
@@ -111,8 +111,11 @@ Surface HowToPlay() {
                 {Track::rabbit, Beast::rabbit, "rabbit", "ウサギ", "+600"},
                 {Track::mouse, Beast::mouse, "mouse", "ネズミ", "+700"},
                 {Track::deer, Beast::deer, "deer", "シカ", "+1000"}};
+    // Each column's left edge: the columns (tile, animal, texts) are 166 to 171 pixels wide
+    // with their ink, and these leave 16 or 17 pixels before, between and after them.
+    const double column_left[4] = {36, 224, 406, 594};
     for (int i = 0; i < 4; ++i) {
-        const double x = 36 + i * 186;
+        const double x = column_left[i];
         PrintTile(cr, prey[i].track, x, 212, 100);
         DrawBeast(cr, prey[i].beast, x + 140, 246, 60);
         UseFont(cr, Font::sans_bold, 15);
@@ -121,7 +124,7 @@ Surface HowToPlay() {
         UseFont(cr, Font::mincho, 13);
         Text(cr, x + 140, 314, prey[i].ja, Align::centre);
         UseFont(cr, Font::sans_bold, 17);
-        SetColour(cr, Hex(0x2f7a3a));
+        SetColour(cr, Hex(0x276b31));
         Text(cr, x + 140, 340, prey[i].points, Align::centre);
     }
 

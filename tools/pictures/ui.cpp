@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "layout_log.h"
 #include "random.h"
 #include "scenery.h"
 
@@ -38,6 +39,7 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
 }
 
 void LightPanel(cairo_t* cr, double x, double y, double w, double h) {
+    LogPanel(cr, x, y, w, h);
     RoundedRect(cr, x, y, w, h, 8);
     cairo_pattern_t* g = cairo_pattern_create_linear(x, y, x, y + h);
     cairo_pattern_add_color_stop_rgb(g, 0, 0.97, 0.98, 1.0);
@@ -51,6 +53,7 @@ void LightPanel(cairo_t* cr, double x, double y, double w, double h) {
 }
 
 void DarkPanel(cairo_t* cr, double x, double y, double w, double h) {
+    LogPanel(cr, x, y, w, h);
     RoundedRect(cr, x, y, w, h, 8);
     SetColour(cr, Hex(0x070c18, 0.82));
     cairo_fill_preserve(cr);
@@ -74,6 +77,7 @@ void PaintImage(cairo_t* cr, const Image& img, double x, double y, double scale)
 }
 
 void PrintTile(cairo_t* cr, Track t, double x, double y, int size) {
+    LogArtBox(cr, x, y, size, size);
     const Image snow = SnowField(size, size, static_cast<int>(t) + 40);
     RoundedRect(cr, x, y, size, size, size / 10.0);
     cairo_save(cr);
@@ -108,6 +112,7 @@ void OutlinedText(cairo_t* cr, double x, double y, const std::string& utf8, cons
     const double w = TextWidth(cr, utf8);
     if (align == Align::centre) x -= w / 2;
     if (align == Align::right) x -= w;
+    LogText(cr, x, y, utf8, true);
     cairo_move_to(cr, x, y);
     cairo_text_path(cr, utf8.c_str());
     SetColour(cr, outline);
