@@ -537,7 +537,9 @@ TEST(Pictures, EveryScreensTextStaysInsideItsPanel) {
                 << t.text << " ink " << t.ink.x0 << " " << t.ink.y0 << " " << t.ink.x1 << " "
                 << t.ink.y1;
             // Legible against what lies behind it.
-            if (t.contrast > 0) EXPECT_GE(t.contrast, 4.5) << t.text;
+            if (t.contrast > 0) {
+                EXPECT_GE(t.contrast, 4.5) << t.text;
+            }
         }
     }
 }
