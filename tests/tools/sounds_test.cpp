@@ -251,24 +251,30 @@ TEST(Sounds, EffectsAreCleanPcmOfTheRightLength) {
 }
 
 TEST(Sounds, NothingIsClippedOrSquared) {
-    // No flat tops anywhere: a crest may stay at the peak no longer than a clean 40 Hz sine's
-    // (about 70 samples); a thump driven into a limiter shows hundreds.
-    std::vector<std::pair<std::string, std::vector<float>>> sounds;
-    for (const Effect& e : kEffects) sounds.emplace_back(e.path, ReadWav(e.path).Mix());
+    // No flat tops anywhere: a crest may stay at the file's peak no longer than a clean sine of
+    // the file's lowest pitch would (the steps' thuds and the miss's fall reach down to 90 Hz,
+    // the music's bass to 80 Hz); a thump driven into a limiter shows hundreds of samples.
+    struct Sound {
+        std::string path;
+        std::vector<float> x;
+        double lowestHz;
+    };
+    std::vector<Sound> sounds;
+    for (const Effect& e : kEffects) sounds.push_back({e.path, ReadWav(e.path).Mix(), 90.0});
     for (const char* m : kMusic) {
         Audio a = ReadOgg(m);
-        for (auto& c : a.channel) sounds.emplace_back(m, std::move(c));
+        for (auto& c : a.channel) sounds.push_back({m, std::move(c), 60.0});
     }
-    for (const auto& [path, x] : sounds)
-        EXPECT_LE(LongestRunAtPeak(x), SineRunAtPeak(40.0)) << path;
-    // The measure itself: a clipped sine fails, a clean one passes.
+    for (const Sound& s : sounds)
+        EXPECT_LE(LongestRunAtPeak(s.x), SineRunAtPeak(s.lowestHz)) << s.path;
+    // The measure itself: a clean sine passes, the same sine 3 dB into a clipper fails.
     std::vector<float> sine(kRate / 10), clipped(kRate / 10);
     for (std::size_t i = 0; i < sine.size(); ++i) {
-        sine[i] = float(std::sin(2.0 * M_PI * 60.0 * double(i) / kRate));
-        clipped[i] = std::clamp(2.0f * sine[i], -1.0f, 1.0f);
+        sine[i] = float(std::sin(2.0 * M_PI * 90.0 * double(i) / kRate));
+        clipped[i] = std::clamp(1.41f * sine[i], -1.0f, 1.0f);
     }
-    EXPECT_LE(LongestRunAtPeak(sine), SineRunAtPeak(40.0));
-    EXPECT_GT(LongestRunAtPeak(clipped), SineRunAtPeak(40.0));
+    EXPECT_LE(LongestRunAtPeak(sine), SineRunAtPeak(90.0));
+    EXPECT_GT(LongestRunAtPeak(clipped), SineRunAtPeak(90.0));
 }
 
 TEST(Sounds, InterfaceSoundsShareOneLoudness) {
