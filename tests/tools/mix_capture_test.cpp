@@ -153,19 +153,19 @@ TEST_F(MixCapture, TheBotGameNeverReachesFullScaleNorGrowsLoud) {
 }
 
 TEST_F(MixCapture, StepsStandAboveTheMusicFromTheFirstSecond) {
-    // The steps' level: the middle of the moments where the effects sound at all (most of
-    // them footfalls, the hunter's and the animals').
+    // The steps' level: the median of the moments where the effects sound at all (most of
+    // them footfalls, the hunter's and the animals'); steadier from run to run than any
+    // upper share, which the rarer chimes sway.
     std::vector<double> sounding;
     for (double m : MomentaryLufs(Effects().samples))
         if (m > -60.0) sounding.push_back(m);
     ASSERT_GT(sounding.size(), 100u);
     std::sort(sounding.begin(), sounding.end());
-    const double steps = sounding[sounding.size() * 3 / 4];
+    const double steps = sounding[sounding.size() / 2];
     // The music, twelve seconds at a time from the very start: the opening included.
     const std::vector<double> music = BlockLufs(Music().samples, 12.0);
     ASSERT_GE(music.size(), 8u);
-    std::printf("mix: steps %.1f LUFS (median %.1f); music by 12 s:", steps,
-                sounding[sounding.size() / 2]);
+    std::printf("mix: steps %.1f LUFS; music by 12 s:", steps);
     for (double m : music) std::printf(" %.1f", m);
     std::printf("\n");
     for (std::size_t i = 0; i < music.size(); ++i) {

@@ -171,10 +171,11 @@ Surface ResultScreen() {
 
     // Best score on the left, score on the right, each on a dark ground for the gold digits;
     // the two panels share their top and bottom, and their labels a baseline.
-    DarkPanel(cr, kResultBestText.x - 18, 370, 232, 184);
-    Bilingual(cr, kResultBestText.x - 4, 402, "BEST", "ハイスコア", 16, kFrost);
-    DarkPanel(cr, kResultScoreText.x - 20, 370, 430, 184);
-    Bilingual(cr, kResultScoreText.x - 4, 402, "SCORE", "スコア", 20, kFrost);
+    // (Above the best panel, the game writes the day's best of a daily hunt.)
+    DarkPanel(cr, kResultBestText.x - 18, 408, 232, 146);
+    Bilingual(cr, kResultBestText.x - 4, 430, "BEST", "ハイスコア", 16, kFrost);
+    DarkPanel(cr, kResultScoreText.x - 20, 408, 430, 146);
+    Bilingual(cr, kResultScoreText.x - 4, 430, "SCORE", "スコア", 20, kFrost);
 
     Bilingual(cr, 400, 584, "T: share your score", "Tキーでシェア", 15, Hex(0xa9bbd6),
               Align::right);

@@ -101,7 +101,7 @@ Piece playPiece() {
                 .reverbDamp = 0.45f,
                 .reverbWet = 0.3f,
                 .lowPass = 6000.0f,
-                .loudnessLufs = -29.0f};
+                .loudnessLufs = -31.0f};
     piece.tracks = {std::move(pad),  std::move(bass),  std::move(harp),
                     std::move(deep), std::move(bells), std::move(air)};
     return piece;
