@@ -10,6 +10,7 @@
 #include "app/entry.h"
 #include "app/exit_codes.h"
 #include "app/run_options.h"
+#include "app/settings.h"
 #include "app/setup_comforts.h"
 #include "app/user_dir.h"
 #include "build_settings.h"
@@ -19,6 +20,7 @@
 #include "platform/headless/headless.h"
 #include "platform/kit.h"
 #include "platform/replay/replay.h"
+#include "platform/stop_signals.h"
 #include "platform/trace.h"
 #include "screens/highscore.h"
 
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "frostmere: %s (see frostmere --help)\n", error.c_str());
         return kExitUsage;
     }
+    // From here a signal ends the run as closing the window does.
+    CatchStopSignals();
     if (options.help) {
         PrintHelp(stdout);
         return kExitOk;
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
     }
     // Somebody else's recording or the bot's games are not the player's best.
     SetHighScoreSaving(options.replay_file.empty() && !options.bot);
+    SetSettingsSaving(options.players_game);
 
     // Output paths are checked before the run, not found unwritable after it.
     if (const std::string why = files::CheckOutputPaths({options.record_file, options.trace_file});
@@ -178,5 +183,7 @@ int main(int argc, char** argv) {
         case replay::Mode::off:
             break;
     }
+    // Whoever sent the signal learns that it ended the run, as a shell reports it.
+    if (StopSignal() != 0) return 128 + StopSignal();
     return code;
 }

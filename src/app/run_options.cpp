@@ -34,6 +34,7 @@ struct Switch {
     int RunOptions::*choice = nullptr;  // set to choice_value
     int choice_value = 0;
     std::string RunOptions::*text = nullptr;  // any text but an empty one
+    bool not_players_game = false;  // the run is not the player's own game in the window
 };
 
 const Switch kSwitches[] = {
@@ -98,7 +99,8 @@ const Switch kSwitches[] = {
      .text = &RunOptions::board_name},
     {.name = "headless",
      .help = "no window or audio device; virtual 60 Hz clock",
-     .flag = &RunOptions::headless},
+     .flag = &RunOptions::headless,
+     .not_players_game = true},
     {.name = "frames",
      .value = "N",
      .help = "headless: stop after N frames",
@@ -107,7 +109,10 @@ const Switch kSwitches[] = {
      .value = "FILE",
      .help = "headless: key script, lines of \"KEY FIRST_FRAME LAST_FRAME\"",
      .file = &RunOptions::keys_file},
-    {.name = "bot", .help = "headless: a bot plays from the title", .flag = &RunOptions::bot},
+    {.name = "bot",
+     .help = "headless: a bot plays from the title",
+     .flag = &RunOptions::bot,
+     .not_players_game = true},
     {.name = "games",
      .value = "N",
      .help = "bot: quit after N games (1 or more)",
@@ -123,7 +128,8 @@ const Switch kSwitches[] = {
     {.name = "replay",
      .value = "FILE",
      .help = "play a recording back, in the window or headless",
-     .file = &RunOptions::replay_file},
+     .file = &RunOptions::replay_file,
+     .not_players_game = true},
     {.name = "trace",
      .value = "FILE",
      .help = "write every kit call, one per line",
@@ -146,6 +152,7 @@ bool Apply(const Switch& s, const char* value, RunOptions& o, std::string& error
     const std::string name = std::string("--") + s.name;
     if (s.flag) o.*s.flag = true;
     if (s.choice) o.*s.choice = s.choice_value;
+    if (s.not_players_game) o.players_game = false;
     if (s.count && !ParseCount(value, s.least, s.most, o.*s.count))
         error = name + (s.most <= 100 ? " needs a number from " + std::to_string(s.least) + " to " +
                                             std::to_string(s.most)
@@ -237,6 +244,7 @@ bool ParseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
             return false;
         }
         options.replay_file = argv[optind];
+        options.players_game = false;
     }
     if (options.help || options.version) return true;
 

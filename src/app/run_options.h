@@ -27,6 +27,9 @@ struct RunOptions {
     std::string daily_date;  // YYYY-MM-DD: begin with that day's daily hunt
     std::string board_url;   // this run's board, over the settings'
     std::string board_name;  // this run's name on the board
+    // The window game played by the player: false for recordings played back, the bot and
+    // headless runs (a switch's row says so). Only the player's own game saves settings.
+    bool players_game = true;
 };
 
 // Parses argv with getopt_long, then checks that the switches go together and that the files

@@ -110,7 +110,19 @@ std::string FormatSettings(const Settings& s) {
            "\npositional_steps = " + b(s.positional_steps) + "\n";
 }
 
+namespace {
+bool g_saving = true;
+}  // namespace
+
+void SetSettingsSaving(bool on) {
+    g_saving = on;
+}
+bool SettingsSaving() {
+    return g_saving;
+}
+
 std::string SaveSettings(const std::string& path, const Settings& settings) {
+    if (!g_saving) return {};
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code ec;
     if (!folder.empty()) {

@@ -27,5 +27,10 @@ std::string ConfigFolder();
 std::string LoadSettings(const std::string& path, Settings& settings);
 // The file's text for `settings`.
 std::string FormatSettings(const Settings& settings);
-// Writes the file atomically, making its folder; returns "" or why it failed.
+// Writes the file atomically, making its folder; returns "" or why it failed. Writes nothing
+// while saving is off.
 std::string SaveSettings(const std::string& path, const Settings& settings);
+// Only the player's own game in the window may change the player's settings: somebody's
+// recording, the bot or a headless run pressing F11 or C leaves them alone. On by default.
+void SetSettingsSaving(bool on);
+bool SettingsSaving();

@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ void Pause(Backend* b) {
     const int32_t start = b->NowMs();
     unsigned char keys[256];
     for (;;) {
-        if (b->PumpMessages() != 0) {
+        if (b->PumpMessages() != 0 || StopSignal() != 0) {
             s.quit = 1;
             break;
         }

@@ -12,11 +12,13 @@
 #include <utility>
 
 #include "platform/assets/asset_source.h"
+#include "platform/assets/media_budget.h"
 #include "platform/backend.h"
 #include "platform/comforts.h"
 #include "platform/kit_internal.h"
 #include "platform/random.h"
 #include "platform/replay/replay.h"
+#include "platform/stop_signals.h"
 #include "platform/trace.h"
 
 namespace {
@@ -157,6 +159,7 @@ int KitInit() {
     if (!HasAssetSource())
         SetAssetSource(
             MakeDefaultAssetSource(f.settings.archive_extension, f.settings.archive_key));
+    media::ResetDecoded();
     f.target = kBackBuffer;
     f.blend = BlendMode::none;
     f.opacity = 255;
@@ -204,7 +207,8 @@ void SetDrawTarget(int image) {
 }
 
 int PumpMessages() {
-    return replay::Pump(B()->PumpMessages() | comforts::QuitAsked());
+    const int stop = StopSignal() != 0 ? 1 : 0;
+    return replay::Pump(B()->PumpMessages() | comforts::QuitAsked() | stop);
 }
 
 void PresentFrame() {

@@ -18,6 +18,10 @@ namespace files {
 constexpr std::size_t kMaxAssetBytes = 32u << 20;     // one picture or sound of the assets folder
 constexpr std::size_t kMaxKeyScriptBytes = 4u << 20;  // a --keys script
 constexpr std::size_t kMaxSettingsBytes = 64u << 10;  // the settings file
+// The gamepad database: every real one is a few hundred KB. SDL's cost grows faster than its
+// lines, so their number is capped too.
+constexpr std::size_t kMaxGamepadDbBytes = 1u << 20;
+constexpr std::size_t kMaxGamepadDbLines = 5000;
 
 struct ReadResult {
     bool ok = false;
@@ -89,6 +93,12 @@ struct WriteResult {
     std::string message;  // when not ok: why; when ok: a note to print, or empty
 };
 WriteResult WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Temporary files being written now. A signal that must end the process at once removes them
+// (RemoveUnfinished is safe in a signal handler); OutputFile notes and forgets its own.
+void NoteUnfinished(const std::string& path);
+void ForgetUnfinished(const std::string& path);
+void RemoveUnfinished();
 
 // Checks at start-up that `path` can be written as OutputFile would, leaving nothing behind.
 // Empty when it can; else the one line saying why not.

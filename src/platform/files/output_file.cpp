@@ -161,6 +161,7 @@ bool OutputFile::Open(const std::string& path) {
         fd_ = fd;
         temp_ = temp;
         kind_ = Kind::temporary;
+        NoteUnfinished(temp_);
         return true;
     }
     const int temp_error = errno;
@@ -235,6 +236,7 @@ bool OutputFile::Commit() {
         return error == 0;
     }
     if (!error && ::rename(temp_.c_str(), target_.c_str()) != 0) error = errno;
+    ForgetUnfinished(temp_);
     if (error) {
         ::unlink(temp_.c_str());
         temp_.clear();
@@ -255,7 +257,10 @@ void OutputFile::Abandon() {
     buffer_.clear();
     if (fd_ < 0) return;
     if (kind_ != Kind::standard_output) ::close(fd_);
-    if (kind_ == Kind::temporary) ::unlink(temp_.c_str());
+    if (kind_ == Kind::temporary) {
+        ::unlink(temp_.c_str());
+        ForgetUnfinished(temp_);
+    }
     fd_ = -1;
     kind_ = Kind::none;
     temp_.clear();

@@ -2,8 +2,10 @@
 #include "platform/sdl/sdl_gamepad.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
+#include "platform/files/files.h"
 #include "platform/keys.h"
 
 namespace {
@@ -34,15 +36,32 @@ void Gamepads::Open(const std::string& mapping_file, bool in_background) {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, in_background ? "1" : "0");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
     open_ = true;
-    if (!mapping_file.empty()) {
-        // A missing file is the usual case; a bad one loses its own lines only.
-        if (SDL_RWops* rw = SDL_RWFromFile(mapping_file.c_str(), "rb")) {
-            if (SDL_GameControllerAddMappingsFromRW(rw, 1) < 0)
-                std::fprintf(stderr, "frostmere: %s: %s\n", mapping_file.c_str(), SDL_GetError());
-        }
-    }
+    if (!mapping_file.empty()) AddMappings(mapping_file);
     // Pads already plugged in arrive as added events too; opening them here as well would
     // count them twice, so Event does the opening.
+}
+
+void Gamepads::AddMappings(const std::string& path) {
+    // Read as every file of ours is: a FIFO or a huge file in its place never holds up the
+    // window. A missing file is the usual case; a bad one loses its own lines only.
+    files::ReadResult file = files::ReadBounded(path, files::kMaxGamepadDbBytes);
+    if (!file.ok) {
+        if (file.error != ENOENT) std::fprintf(stderr, "frostmere: %s\n", file.message.c_str());
+        return;
+    }
+    std::vector<unsigned char>& text = file.bytes;
+    std::size_t lines = 0, end = 0;
+    while (end < text.size() && lines < files::kMaxGamepadDbLines)
+        if (text[end++] == '\n') ++lines;
+    if (end < text.size()) {
+        std::fprintf(stderr, "frostmere: %s: only its first %zu lines are read\n", path.c_str(),
+                     files::kMaxGamepadDbLines);
+        text.resize(end);
+    }
+    if (text.empty()) return;
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    if (rw && SDL_GameControllerAddMappingsFromRW(rw, 1) < 0)
+        std::fprintf(stderr, "frostmere: %s: %s\n", path.c_str(), SDL_GetError());
 }
 
 void Gamepads::Close() {

@@ -24,6 +24,9 @@ public:
     void AddKeys(unsigned char table[256]) const;
     int Count() const { return static_cast<int>(pads_.size()); }
 
+    // The mappings of a gamepad database file, read bounded in bytes and lines.
+    void AddMappings(const std::string& path);
+
 private:
     void Add(int device_index);
 

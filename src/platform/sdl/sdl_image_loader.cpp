@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/assets/media_budget.h"
 #include "platform/assets/media_check.h"
 #include "platform/background_thread.h"
 
@@ -58,9 +59,13 @@ DecodedPicture::~DecodedPicture() {
 
 std::optional<AssetBytes> ReadPicture(const std::string& path, int* w, int* h) {
     auto bytes = ReadAsset(path);
+    if (!bytes || bytes->empty()) return std::nullopt;
     // libpng can loop forever on a damaged chunk: a damaged picture is a missing one.
-    if (!bytes || bytes->empty() || !media::CheckPicture(bytes->data(), bytes->size()))
+    std::string why;
+    if (!media::CheckPicture(bytes->data(), bytes->size(), &why)) {
+        media::SayLeftOut(path, why);
         return std::nullopt;
+    }
     // The check found IHDR first, with a size within bounds.
     *w = static_cast<int>(BigEndian32(bytes->data() + 16));
     *h = static_cast<int>(BigEndian32(bytes->data() + 20));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/assets/media_budget.h"
 #include "platform/sdl/sdl_image_loader.h"
 #include "platform/sdl/sdl_renderer_choice.h"
 #include "platform/web/web_frame.h"
@@ -187,7 +188,9 @@ int SdlVideo::LoadPicture(const std::string& path, int count, int columns, int r
     Texture t;
     t.path = path;
     auto bytes = ReadPicture(path, &t.w, &t.h);
-    if (!bytes) return -1;
+    if (!bytes || !media::TakeDecoded(path, std::size_t{4} * static_cast<unsigned>(t.w) *
+                                                static_cast<unsigned>(t.h)))
+        return -1;
     if (cell_w == 0) {  // the whole picture
         cell_w = t.w;
         cell_h = t.h;

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <string>
 
 #include "platform/assets/asset_source.h"
+#include "platform/assets/media_budget.h"
 #include "platform/assets/media_check.h"
 #include "platform/sdl_audio/sdl_levels.h"
 
@@ -30,10 +33,33 @@ Mix_Chunk* DecodeChunk(const AssetBytes& bytes) {
     return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;  // decodes everything before returning
 }
 
-Mix_Chunk* LoadChunk(const std::string& path) {
+// The device's format, or false when no device is open.
+bool DeviceFormat(PcmFormat& device) {
+    int channels = 0;
+    if (Mix_QuerySpec(&device.rate, &device.format, &channels) == 0) return false;
+    device.channels = channels;
+    return true;
+}
+
+// An asset's bytes once they passed every check for a sound of at most `max_seconds`; a file
+// over a bound is said in one line, a damaged one is only missing as it always was.
+std::optional<AssetBytes> ReadSound(const std::string& path, double max_seconds,
+                                    media::SoundShape* shape) {
     auto bytes = ReadAsset(path);
-    if (!bytes || bytes->empty()) return nullptr;
-    return DecodeChunk(*bytes);
+    if (!bytes || bytes->empty()) return std::nullopt;
+    std::string why;
+    if (!media::CheckSound(bytes->data(), bytes->size(), &why, max_seconds, shape)) {
+        media::SayLeftOut(path, why);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// What a sound of `shape` takes once converted to the device's format.
+std::size_t DecodedBytes(const media::SoundShape& shape, const PcmFormat& device) {
+    const double frames = (shape.seconds + 1) * device.rate;
+    return static_cast<std::size_t>(frames * device.channels * SDL_AUDIO_BITSIZE(device.format) /
+                                    8);
 }
 
 bool PlaysChunk(int channel, const Mix_Chunk* chunk) {
@@ -99,15 +125,14 @@ void SdlAudio::AwaitClosed() {
 
 int SdlAudio::LoadSound(const std::string& path, int buffers) {
     if (!open_) return -1;
-    auto bytes = ReadAsset(path);
-    if (!bytes || bytes->empty() || !media::CheckSound(bytes->data(), bytes->size())) return -1;
+    media::SoundShape shape;
+    auto bytes = ReadSound(path, media::kMaxWholeSeconds, &shape);
+    PcmFormat device;
+    if (!bytes || !DeviceFormat(device) || !media::TakeDecoded(path, DecodedBytes(shape, device)))
+        return -1;
     Chunk c;
     if (IsOggVorbis(*bytes)) {
-        PcmFormat device;
-        int channels = 0;
-        if (Mix_QuerySpec(&device.rate, &device.format, &channels) == 0) return -1;
-        device.channels = channels;
-        c.decoder = ChunkDecoder::Open(std::move(*bytes), device);
+        c.decoder = ChunkDecoder::Open(std::move(*bytes), device, media::kMaxWholeSeconds);
         if (!c.decoder) return -1;
         if (c.decoder->Seconds() >= kBackgroundDecodeSeconds) {
             // On its worker, once the first frame is out: the frame comes first.
@@ -128,8 +153,8 @@ int SdlAudio::LoadSound(const std::string& path, int buffers) {
 
 int SdlAudio::LoadMusic(const std::string& path) {
     if (!open_) return -1;
-    auto bytes = ReadAsset(path);
-    if (!bytes || bytes->empty() || !media::CheckSound(bytes->data(), bytes->size())) return -1;
+    auto bytes = ReadSound(path, media::kMaxMusicSeconds, nullptr);
+    if (!bytes) return -1;
     Music m;
     m.bytes = std::make_shared<const AssetBytes>(std::move(*bytes));
     // Streamed: the music reads its bytes while it plays, so they stay with the handle.
@@ -293,15 +318,30 @@ void SdlAudio::SetPosition(int position_ms, int sound) {
 
 void SdlAudio::PlayFile(const std::string& path, PlayType type) {
     if (!open_) return;
-    Mix_Chunk* chunk = LoadChunk(path);
-    if (!chunk) return;
-    const int channel = PlayChunkOnce(chunk, type == PlayType::loop ? -1 : 0);
-    if (channel < 0) {
-        Mix_FreeChunk(chunk);
+    // Decoded whole each time it plays, so it is bounded as a sound loaded whole.
+    auto bytes = ReadSound(path, media::kMaxWholeSeconds, nullptr);
+    PcmFormat device;
+    if (!bytes || !DeviceFormat(device)) return;
+    FileSound sound{nullptr, -1, {}};
+    if (IsOggVorbis(*bytes)) {
+        auto decoder = ChunkDecoder::Open(std::move(*bytes), device, media::kMaxWholeSeconds);
+        if (!decoder) return;
+        decoder->Decode();
+        sound.samples = decoder->TakeSamples();
+        if (sound.samples.empty()) return;
+        sound.chunk = Mix_QuickLoad_RAW(sound.samples.data(),
+                                        static_cast<Uint32>(sound.samples.size()));
+    } else {
+        sound.chunk = DecodeChunk(*bytes);
+    }
+    if (!sound.chunk) return;
+    sound.channel = PlayChunkOnce(sound.chunk, type == PlayType::loop ? -1 : 0);
+    if (sound.channel < 0) {
+        Mix_FreeChunk(sound.chunk);
         return;
     }
-    SetChannelLevel(channel, ChannelLevel(levels_, false), 0);
-    file_sounds_.push_back({chunk, channel});
+    SetChannelLevel(sound.channel, ChannelLevel(levels_, false), 0);
+    file_sounds_.push_back(std::move(sound));
 }
 
 void SdlAudio::SetLevels(const SoundLevels& levels) {

@@ -78,6 +78,7 @@ private:
     struct FileSound {
         Mix_Chunk* chunk;
         int channel;
+        std::vector<Uint8> samples;  // what `chunk` plays, when it was decoded here
     };
 
     int PlayChunkOnce(Mix_Chunk* chunk, int loops);

@@ -23,6 +23,7 @@ struct ChunkDecoder::Job {
     OggMemory cursor;
     OggVorbis_File file{};
     PcmFormat device;
+    std::size_t max_bytes = 0;  // of 16-bit samples as decoded
     ~Job() { ov_clear(&file); }
 };
 
@@ -30,7 +31,8 @@ bool IsOggVorbis(const AssetBytes& bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
 }
 
-std::unique_ptr<ChunkDecoder> ChunkDecoder::Open(AssetBytes bytes, PcmFormat device) {
+std::unique_ptr<ChunkDecoder> ChunkDecoder::Open(AssetBytes bytes, PcmFormat device,
+                                                 double max_seconds) {
     if (!IsOggVorbis(bytes)) return nullptr;
     auto job = std::make_unique<Job>();
     job->cursor.bytes = std::make_shared<const AssetBytes>(std::move(bytes));
@@ -38,6 +40,10 @@ std::unique_ptr<ChunkDecoder> ChunkDecoder::Open(AssetBytes bytes, PcmFormat dev
     // The headers are read here, so a broken file fails the load at once as it always did.
     // On failure libvorbisfile has cleared the file already; clearing it again is harmless.
     if (OpenOggMemory(job->cursor, job->file) != 0) return nullptr;
+    const vorbis_info* info = ov_info(&job->file, -1);
+    if (!info || info->channels <= 0 || info->rate <= 0) return nullptr;
+    const double most = (max_seconds + 1) * static_cast<double>(info->rate) * info->channels * 2;
+    job->max_bytes = static_cast<std::size_t>(std::min(most, double{kMaxDecodedBytes}));
     std::unique_ptr<ChunkDecoder> decoder(new ChunkDecoder(std::move(job)));
     decoder->seconds_ = std::max(0.0, ov_time_total(&decoder->job_->file, -1));
     return decoder;
@@ -110,7 +116,7 @@ void ChunkDecoder::DecodeAll(Job& job) {
         if (n == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
         if (n <= 0) break;           // the end, or damage: what came before it still plays
         decoded += static_cast<size_t>(n);
-        if (decoded > kMaxDecodedBytes) break;
+        if (decoded > job.max_bytes) break;
         if (convert)
             ok = SDL_AudioStreamPut(convert, block.data(), static_cast<int>(n)) == 0;
         else

@@ -22,8 +22,10 @@ struct PcmFormat {
 
 class ChunkDecoder {
 public:
-    // Reads the headers; nullptr when the bytes are not Ogg Vorbis.
-    static std::unique_ptr<ChunkDecoder> Open(AssetBytes bytes, PcmFormat device);
+    // Reads the headers; nullptr when the bytes are not Ogg Vorbis. Decoding stops after
+    // `max_seconds` whatever the pages claim: their granule positions may lie.
+    static std::unique_ptr<ChunkDecoder> Open(AssetBytes bytes, PcmFormat device,
+                                              double max_seconds = 90);
     double Seconds() const { return seconds_; }
     // Either decodes here, before returning, or starts the worker; only one of them, once.
     void Decode();

@@ -3,9 +3,11 @@
 // fullscreen keys, the held frame of the pause, and the volumes as the disk driver hears them.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/comforts.h"
+#include "platform/files/files.h"
 #include "platform/kit.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_hold.h"
@@ -162,8 +165,8 @@ TEST_F(SdlComforts, APadCanBeUnpluggedAndPluggedAgain) {
     EXPECT_EQ(Down(Keys()), std::vector<int>{kX});
 }
 
-TEST_F(SdlComforts, MappingsFromTheConfigFolderMakeAPlainJoystickAPad) {
-    // A joystick SDL knows no mapping for: two buttons, no axes.
+// A joystick SDL knows no mapping for: two buttons, no axes.
+SDL_VirtualJoystickDesc PlainStick() {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
@@ -171,18 +174,28 @@ TEST_F(SdlComforts, MappingsFromTheConfigFolderMakeAPlainJoystickAPad) {
     desc.vendor_id = 0x1234;
     desc.product_id = 0x5678;
     desc.name = "Frostmere plain stick";
-    int index = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(index, 0);
+    return desc;
+}
+
+// The mapping line that makes the plain stick a pad whose A is its button 1.
+std::string PlainStickMapping() {
+    const SDL_VirtualJoystickDesc desc = PlainStick();
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0) return "";
     char guid[64];
     SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
-    PumpMessages();
-    EXPECT_EQ(sdl_probe::Gamepads(), 0);
     SDL_JoystickDetachVirtual(index);
+    return std::string(guid) + ",Frostmere plain stick,a:b1,b:b0,platform:Linux,\n";
+}
+
+TEST_F(SdlComforts, MappingsFromTheConfigFolderMakeAPlainJoystickAPad) {
+    const std::string mapping = PlainStickMapping();
+    ASSERT_FALSE(mapping.empty());
+    const SDL_VirtualJoystickDesc desc = PlainStick();
     KitEnd();
 
     const std::string file = disk_audio::File() + ".gamecontrollerdb.txt";
-    std::ofstream(file) << "# a comment line\n"
-                        << guid << ",Frostmere plain stick,a:b1,b:b0,platform:Linux,\n";
+    std::ofstream(file) << "# a comment line\n" << mapping;
     SetGamepadMappings(file.c_str());
     ASSERT_EQ(KitInit(), 0);
     SetGamepadMappings("");
@@ -194,6 +207,53 @@ TEST_F(SdlComforts, MappingsFromTheConfigFolderMakeAPlainJoystickAPad) {
     EXPECT_EQ(sdl_probe::Gamepads(), 1);
     SDL_JoystickSetVirtualButton(pad_, 1, 1);  // the file's A
     EXPECT_EQ(Down(Keys()), std::vector<int>{kZ});
+}
+
+// A FIFO in the database's place once held the window back for good; a database of 120,000
+// lines for minutes. Such files are refused or cut, and the kit starts at once.
+TEST_F(SdlComforts, AHostileGamepadDatabaseNeitherBlocksNorStalls) {
+    const std::string mapping = PlainStickMapping();
+    ASSERT_FALSE(mapping.empty());
+    const SDL_VirtualJoystickDesc desc = PlainStick();
+    KitEnd();
+    const std::string file = disk_audio::File() + ".gamecontrollerdb.txt";
+    const std::string comment = "# a comment line\n";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        // Whole mapping lines up front, then more than any real database holds.
+        {"over the byte cap",
+         [&] {
+             std::ofstream out(file);
+             out << mapping;
+             for (std::size_t n = 0; n < (files::kMaxGamepadDbBytes / comment.size()) + 1; ++n)
+                 out << comment;
+         }},
+        {"its mapping past the line limit",
+         [&] {
+             std::ofstream out(file);
+             for (std::size_t n = 0; n < files::kMaxGamepadDbLines; ++n) out << comment;
+             out << mapping;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        SetGamepadMappings(file.c_str());
+        ASSERT_EQ(KitInit(), 0);
+        SetGamepadMappings("");
+        std::remove(file.c_str());
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(index, 0);
+        PumpMessages();
+        EXPECT_EQ(sdl_probe::Gamepads(), 0);
+        SDL_JoystickDetachVirtual(index);
+        KitEnd();
+    }
+    ASSERT_EQ(KitInit(), 0);
 }
 
 // The timer thread lets go of Start and presses it again, over and over, while the kit holds
