@@ -19,6 +19,7 @@
 #include "platform/assets/asset_source.h"
 #include "platform/sdl_audio/sdl_chunk_decoder.h"
 #include "screens/temp_dir.h"
+#include "support/forged_media.h"
 
 namespace {
 
@@ -89,19 +90,6 @@ TEST(MediaCheck, DamagedOrOversizedPicturesAreRefused) {
     }
 }
 
-// The pages of an Ogg file, where each begins.
-std::vector<std::size_t> OggPages(const Bytes& b) {
-    std::vector<std::size_t> pages;
-    for (std::size_t pos = 0; pos + 27 <= b.size();) {
-        pages.push_back(pos);
-        const unsigned segments = b[pos + 26];
-        std::size_t body = 0;
-        for (unsigned i = 0; i < segments; ++i) body += b[pos + 27 + i];
-        pos += 27 + segments + body;
-    }
-    return pages;
-}
-
 TEST(MediaCheck, DamagedSoundsAreRefused) {
     const Bytes ogg = Staged("sound/result.ogg");
     const Bytes wav = Staged("sound/catch.wav");
@@ -123,25 +111,80 @@ TEST(MediaCheck, DamagedSoundsAreRefused) {
     }
 }
 
-// A last granule position of 2^40, its page CRC made right: the file passes every check, and the
-// decoder once reserved 2^40 x 4 bytes for it and aborted the game from its worker thread.
+// A last granule position of 2^40, its page CRC made right: the file passes every structure
+// check, and the decoder once reserved 2^40 x 4 bytes for it and aborted the game from its
+// worker thread. Its length now refuses it; the decoder, handed it anyway, stays bounded.
 TEST(MediaCheck, ASoundThatClaimsAnEnormousLengthDecodesWithoutReservingIt) {
-    Bytes ogg = Staged("sound/result.ogg");
-    const std::size_t last = OggPages(ogg).back();
-    for (int i = 0; i < 8; ++i) ogg[last + 6 + i] = i == 5 ? 1 : 0;  // granule = 2^40
-    ogg_page page;
-    page.header = ogg.data() + last;
-    page.header_len = 27 + ogg[last + 26];
-    page.body = ogg.data() + last + page.header_len;
-    page.body_len = static_cast<long>(ogg.size() - last) - page.header_len;
-    ogg_page_checksum_set(&page);
-    ASSERT_TRUE(media::CheckSound(ogg.data(), ogg.size()));
+    const Bytes ogg = forged::OggLasting(Staged("sound/result.ogg"), uint64_t{1} << 40);
+    ASSERT_TRUE(media::CheckOgg(ogg.data(), ogg.size()));
+    EXPECT_FALSE(media::CheckSound(ogg.data(), ogg.size()));
 
     auto decoder = ChunkDecoder::Open(ogg, PcmFormat{});
     ASSERT_NE(decoder, nullptr);
     decoder->StartWorker();
     const std::vector<Uint8> samples = decoder->TakeSamples();
     EXPECT_LT(samples.size(), 64u << 20);
+}
+
+// Files that are whole and well formed but would make a decoder stretch, multiply or run on:
+// each is refused from its headers, before any decoding.
+TEST(MediaCheck, SoundsBeyondTheBoundsAreRefusedFromTheirHeaders) {
+    const Bytes ogg = Staged("sound/Frostmere.ogg");
+    const Bytes mp3 = Staged("sound/finish_sound.mp3");
+    Bytes not_vorbis = ogg;
+    not_vorbis[27 + not_vorbis[26] + 1] = 'x';  // "xorbis"
+    forged::ResealOgg(not_vorbis);
+    Bytes mp3_junk = forged::Mp3(10);
+    mp3_junk.insert(mp3_junk.begin() + 72 * 5, {'j', 'u', 'n', 'k'});
+    Bytes mp3_cut = forged::Mp3(10);
+    mp3_cut.resize(mp3_cut.size() - 10);
+    Bytes mp3_mixed = mp3;
+    const Bytes other_rate = forged::Mp3(3);
+    mp3_mixed.insert(mp3_mixed.end(), other_rate.begin(), other_rate.end());
+    const Bytes flac = {'f', 'L', 'a', 'C', 0, 0, 0, 34};
+    const double whole = media::kMaxWholeSeconds, music = media::kMaxMusicSeconds;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        double max_seconds;
+        const char* reason;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"the title music", ogg, whole, nullptr},
+        {"the finishing sound", mp3, whole, nullptr},
+        {"Ogg at 1 Hz", forged::OggClaiming(ogg, 1), music, "sample rate"},
+        {"Ogg at 7999 Hz", forged::OggClaiming(ogg, 7999), music, "sample rate"},
+        {"Ogg at 400 kHz", forged::OggClaiming(ogg, 400000), music, "sample rate"},
+        {"Ogg of three channels", forged::OggClaiming(ogg, 44100, 3), music, "channels"},
+        {"Ogg of 200 s", forged::OggLasting(ogg, 200 * 44100), music, "longer"},
+        {"Ogg of 100 s as music", forged::OggLasting(ogg, 100 * 44100), music, nullptr},
+        {"Ogg of 100 s decoded whole", forged::OggLasting(ogg, 100 * 44100), whole, "longer"},
+        {"Ogg of another codec", not_vorbis, music, "not Ogg Vorbis"},
+        {"WAV at 1 Hz", forged::Wav(1, 1, 8, 33000), music, "sample rate"},
+        {"WAV at 192 kHz", forged::Wav(192000, 2, 16, 1000), whole, nullptr},
+        {"WAV of three channels", forged::Wav(44100, 3, 16, 100), music, "channels"},
+        {"WAV of 91 s decoded whole", forged::Wav(8000, 1, 8, 91 * 8000), whole, "longer"},
+        {"WAV of 91 s as music", forged::Wav(8000, 1, 8, 91 * 8000), music, nullptr},
+        {"MP3 of 94 s decoded whole", forged::Mp3(1300), whole, "longer"},
+        {"MP3 of 94 s as music", forged::Mp3(1300), music, nullptr},
+        {"MP3 with junk between frames", mp3_junk, music, "not an MP3 frame"},
+        {"MP3 cut short", mp3_cut, music, "cut short"},
+        {"MP3 changing its rate", mp3_mixed, music, "different formats"},
+        {"FLAC", flac, music, "not an Ogg, WAV or MP3"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        media::SoundShape shape;
+        const bool ok =
+            media::CheckSound(c.bytes.data(), c.bytes.size(), &why, c.max_seconds, &shape);
+        if (!c.reason) {
+            EXPECT_TRUE(ok) << c.name << ": " << why;
+            EXPECT_GT(shape.seconds, 0) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+    }
 }
 
 TEST(FolderAssets, WhatIsNotASmallRegularFileIsAMissingAsset) {
