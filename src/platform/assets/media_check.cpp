@@ -254,16 +254,16 @@ bool CheckPicture(const unsigned char* data, std::size_t size, std::string* why)
     return CheckPng(data, size, why);
 }
 
-bool CheckSound(const unsigned char* data, std::size_t size, std::string* why,
-                double max_seconds, SoundShape* shape) {
+bool CheckSound(const unsigned char* data, std::size_t size, std::string* why, double max_seconds,
+                SoundShape* shape) {
     SoundShape found;
     bool ok = false;
     if (size >= 4 && std::memcmp(data, "OggS", 4) == 0)
         ok = CheckOgg(data, size, why, &found);
     else if (size >= 4 && std::memcmp(data, "RIFF", 4) == 0)
         ok = CheckWav(data, size, why, &found);
-    else if (size >= 3 && (std::memcmp(data, "ID3", 3) == 0 ||
-                           (data[0] == 0xff && (data[1] & 0xe0) == 0xe0)))
+    else if (size >= 3 &&
+             (std::memcmp(data, "ID3", 3) == 0 || (data[0] == 0xff && (data[1] & 0xe0) == 0xe0)))
         ok = CheckMp3(data, size, why, &found);
     else
         return No(why, "not an Ogg, WAV or MP3 sound");

@@ -329,8 +329,8 @@ void SdlAudio::PlayFile(const std::string& path, PlayType type) {
         decoder->Decode();
         sound.samples = decoder->TakeSamples();
         if (sound.samples.empty()) return;
-        sound.chunk = Mix_QuickLoad_RAW(sound.samples.data(),
-                                        static_cast<Uint32>(sound.samples.size()));
+        sound.chunk =
+            Mix_QuickLoad_RAW(sound.samples.data(), static_cast<Uint32>(sound.samples.size()));
     } else {
         sound.chunk = DecodeChunk(*bytes);
     }

@@ -7,10 +7,10 @@
 
 #include <array>
 #include <atomic>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
