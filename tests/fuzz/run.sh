@@ -26,7 +26,7 @@ done < "$here/$name.sources"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-includes=(-I"$root/src" -I"$here")
+includes=(-I"$root/src" -I"$root/tests" -I"$here")
 [[ -n "${FROSTMERE_GENERATED:-}" ]] && includes+=(-I"$FROSTMERE_GENERATED")
 libraries=()
 if [[ ${#packages[@]} -gt 0 ]]; then
@@ -41,5 +41,6 @@ options=()
 [[ -f "$here/$name.options" ]] && read -r -a options <"$here/$name.options"
 # FROSTMERE_FUZZ_RUNS: stop after that many executions (the time stays a bound).
 [[ -n "${FROSTMERE_FUZZ_RUNS:-}" ]] && options+=(-runs="$FROSTMERE_FUZZ_RUNS")
-"$work/$name" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-  -artifact_prefix="$artifacts/$name-" "$work/new" "$here/corpus/$name"
+# A target's own options come after the defaults, which they may tighten.
+"$work/$name" -timeout=10 -rss_limit_mb=2048 "${options[@]}" -max_total_time="$seconds" \
+  -print_final_stats=1 -artifact_prefix="$artifacts/$name-" "$work/new" "$here/corpus/$name"
