@@ -29,6 +29,15 @@ namespace {
 // Standard error when a recording or trace goes to standard output.
 std::FILE* g_summary = stdout;
 
+// One line on standard error: a file name with a newline or escape in it stays on its line
+// and cannot draw on the terminal.
+void Say(const std::string& what, const char* after = "") {
+    std::string line = "frostmere: " + what + after;
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 // One line that two runs of the same game share: the score, the catches, the frames and the
 // hash of the final state.
 void PrintRunSummary(uint32_t frames) {
@@ -72,7 +81,7 @@ int main(int argc, char** argv) {
     RunOptions options;
     std::string error;
     if (!ParseRunOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "frostmere: %s (see frostmere --help)\n", error.c_str());
+        Say(error, " (see frostmere --help)");
         return kExitUsage;
     }
     // From here a signal ends the run as closing the window does.
@@ -96,7 +105,7 @@ int main(int argc, char** argv) {
             if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
         std::string folder;
         if (!EnterUserDir(folder, error)) {
-            std::fprintf(stderr, "frostmere: %s\n", error.c_str());
+            Say(error);
             return kExitUsage;
         }
     }
@@ -107,7 +116,7 @@ int main(int argc, char** argv) {
     // Output paths are checked before the run, not found unwritable after it.
     if (const std::string why = files::CheckOutputPaths({options.record_file, options.trace_file});
         !why.empty()) {
-        std::fprintf(stderr, "frostmere: %s\n", why.c_str());
+        Say(why);
         return kExitUsage;
     }
     if (options.record_file == "-" || options.trace_file == "-") {
@@ -128,8 +137,7 @@ int main(int argc, char** argv) {
                 files::ReadBounded(options.keys_file, files::kMaxKeyScriptBytes);
             if (!script.ok || !headless::LoadKeyScript(
                                   std::string(script.bytes.begin(), script.bytes.end()), &error)) {
-                std::fprintf(stderr, "frostmere: %s\n",
-                             script.ok ? error.c_str() : script.message.c_str());
+                Say(script.ok ? error : script.message);
                 return kExitUsage;
             }
         }
@@ -138,7 +146,7 @@ int main(int argc, char** argv) {
     if (!options.replay_file.empty()) {
         replay::Tape tape;
         if (!replay::LoadTape(options.replay_file, tape, error)) {
-            std::fprintf(stderr, "frostmere: %s\n", error.c_str());
+            Say(error);
             return kExitBadRecording;
         }
         // The day of a daily hunt is found from its value as the game starts.
@@ -148,7 +156,7 @@ int main(int argc, char** argv) {
     if (!options.daily_date.empty()) BeginWithGame(options.daily_date);
     if (!options.record_file.empty()) replay::StartRecording(!options.daily_date.empty());
     if (!options.trace_file.empty() && !StartTrace(false, options.trace_file, &error)) {
-        std::fprintf(stderr, "frostmere: %s\n", error.c_str());
+        Say(error);
         return kExitUsage;
     }
 
@@ -170,9 +178,10 @@ int main(int argc, char** argv) {
         case replay::Mode::recording: {
             PrintRunSummary(replay::Frames());
             const replay::Tape tape = replay::RecordedTape(g_score, HashGameState());
+            // The recording is sound; where it was to go is what failed.
             if (!replay::SaveTape(options.record_file, tape, error)) {
-                std::fprintf(stderr, "frostmere: %s\n", error.c_str());
-                return kExitBadRecording;
+                Say(error);
+                return kExitUsage;
             }
             break;
         }

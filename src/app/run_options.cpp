@@ -137,6 +137,21 @@ const Switch kSwitches[] = {
 };
 constexpr int kLongOnly = 256;  // getopt_long's value for row i without a letter: kLongOnly + i
 
+// A letter getopt refused, with the argument it came in when that held more: in the middle of
+// "-v.rec" getopt has not yet moved past the argument, at its end it has.
+std::string LetterIn(int argc, char** argv, char letter) {
+    const std::string shown = std::string("-") + letter;
+    for (const int i : {optind - 1, optind}) {
+        if (i <= 0 || i >= argc) continue;
+        const std::string_view arg = argv[i];
+        if (arg.size() > 2 && arg[0] == '-' && arg[1] != '-' &&
+            arg.find(letter, 1) != std::string_view::npos)
+            return shown + " (in " + std::string(arg) + ")";
+        if (arg == shown) return shown;
+    }
+    return shown;
+}
+
 bool ParseCount(const char* text, int least, int most, int& out) {
     if (*text < '0' || *text > '9') return false;  // no blank, sign or empty text
     char* end = nullptr;
@@ -221,8 +236,9 @@ bool ParseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
         const std::string arg = argv[optind - 1];
         if (id == '?') {
             // "--help=x" also lands here, with optopt set to the switch's own value.
-            const bool letter = arg.rfind("--", 0) != 0 && optopt > 0 && optopt < 256;
-            error = "unknown switch " + (letter ? "-" + std::string(1, char(optopt)) : arg);
+            const bool long_with_value = arg.rfind("--", 0) == 0 && arg.find('=') != arg.npos;
+            const bool letter = !long_with_value && optopt > 0 && optopt < 256;
+            error = "unknown switch " + (letter ? LetterIn(argc, argv, char(optopt)) : arg);
             return false;
         }
         if (id == ':') {
@@ -245,6 +261,10 @@ bool ParseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
         }
         options.replay_file = argv[optind];
         options.players_game = false;
+        if (options.replay_file.empty()) {
+            error = "an empty file name";
+            return false;
+        }
     }
     if (options.help || options.version) return true;
 
@@ -258,6 +278,10 @@ bool ParseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
     };
     for (const auto& [what, path] : files)
         if (!path->empty() && !CheckNotFolder(what, *path, error)) return false;
+    // "-" is standard output for what a run writes; what it reads comes from a named file.
+    for (const auto& [what, path] : {files[0], files[3]})
+        if (*path == "-")
+            return (error = std::string(what) + " reads a file, not standard input"), false;
     return true;
 }
 

@@ -87,9 +87,10 @@ bool WriteHighScore(int32_t score, const std::string& path) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     const std::string shown = ec ? path : absolute.string();
-    const std::string target = files::ResolveLinks(shown);
 
-    ScoreLock lock(target.empty() ? shown : target);
+    // The lock stays beside the name the game was given: a link must not make the game create
+    // files in the folder it points into.
+    ScoreLock lock(shown);
     const std::optional<int32_t> stored = ReadStoredScore(shown);
     if (stored && *stored >= score) return true;
 

@@ -111,6 +111,11 @@ TEST(HighScoreFile, HostileResultFilesAreLeftAsTheyAreWithoutHanging) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(TempWorkingDir::Read("kept/score"), "31500");
     EXPECT_EQ(ReadHighScore(), 31500);
+    // Nothing of the game's own is made in the folder the link points into.
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator("kept"))
+        kept.push_back(e.path().filename().string());
+    EXPECT_EQ(kept, std::vector<std::string>{"score"});
 }
 
 TEST(HighScoreFile, AWritableFileInAClosedFolderStillGetsTheNewScore) {

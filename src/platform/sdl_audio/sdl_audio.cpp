@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/sdl_audio/sdl_audio.h"
 
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -27,6 +31,25 @@ std::atomic<bool> g_channel_finished{false};
 void OnChannelFinished(int) {
     g_channel_finished = true;
 }
+
+#ifndef __EMSCRIPTEN__
+void Unheard(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints eight lines of its own when there is no sound card; the game says what matters
+// itself. Set in the library SDL loads too, which stays loaded for it.
+void QuietAlsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa) return true;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(Unheard);
+        return true;
+    }();
+    (void)done;
+}
+#endif
 
 Mix_Chunk* DecodeChunk(const AssetBytes& bytes) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -71,6 +94,9 @@ bool PlaysChunk(int channel, const Mix_Chunk* chunk) {
 bool SdlAudio::Open() {
     AwaitClosed();
     frame_presented_ = false;
+#ifndef __EMSCRIPTEN__
+    QuietAlsa();
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kDeviceFrames) != 0) {
