@@ -10,7 +10,6 @@
 #include "app/entry.h"
 #include "app/exit_codes.h"
 #include "app/run_options.h"
-#include "app/settings.h"
 #include "app/setup_comforts.h"
 #include "app/user_dir.h"
 #include "build_settings.h"
@@ -111,7 +110,6 @@ int main(int argc, char** argv) {
     }
     // Somebody else's recording or the bot's games are not the player's best.
     SetHighScoreSaving(options.replay_file.empty() && !options.bot);
-    SetSettingsSaving(options.players_game);
 
     // Output paths are checked before the run, not found unwritable after it.
     if (const std::string why = files::CheckOutputPaths({options.record_file, options.trace_file});

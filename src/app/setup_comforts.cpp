@@ -16,6 +16,8 @@ Settings g_run;      // as this run started, the switches applied
 }  // namespace
 
 void SetUpComforts(const RunOptions& options) {
+    // Somebody's recording, the bot or a script pressing C or F11 is not the player choosing.
+    SetSettingsSaving(options.players_game);
     const std::string folder = ConfigFolder();
     g_path = folder.empty() ? "" : folder + "/settings.ini";
     g_file = Settings{};

@@ -7,7 +7,7 @@
 #include "app/settings.h"
 
 // Reads the settings file (one line on stderr when part of it cannot be read); the switches
-// win for this run only.
+// win for this run only. Saving is allowed only when the run is the player's own game.
 void SetUpComforts(const RunOptions& options);
 // Writes the file when F11, M, C or the window's size changed something; a failure is one
 // line on stderr.

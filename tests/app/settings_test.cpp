@@ -185,6 +185,48 @@ TEST_F(SettingsFile, WhatThePlayerChangedInARunIsKept) {
     EXPECT_EQ(s.music_volume, 40);
 }
 
+// A recording that pressed C, F11 and M, played back or run headless, once rewrote the viewer's
+// settings. Only the window game played by the player may.
+TEST_F(SettingsFile, OnlyThePlayersOwnGameSavesWhatChanged) {
+    struct Case {
+        std::vector<std::string> args;
+        bool saves;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{"--mute", "--record", "mine.rec"}, true},
+        {{"--user-dir"}, true},
+        {{"--headless"}, false},
+        {{"--headless", "--frames", "60", "--keys", "c.keys"}, false},
+        {{"--headless", "--bot"}, false},
+        {{"--replay", "theirs.rec"}, false},
+        {{"theirs.rec"}, false},
+        {{"--headless", "--replay", "theirs.rec"}, false},
+    };
+    const std::string before = "[sound]\nmusic_volume = 40\n";
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "frostmere");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        RunOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseRunOptions(static_cast<int>(args.size()), argv.data(), options, error))
+            << error;
+        WriteFile(before);
+        SetUpComforts(options);
+        SetMute(!KitMuted());                // M
+        g_step_captions = !g_step_captions;  // C
+        KeepComforts();
+        EXPECT_EQ(ReadFile() != before, c.saves) << args.back();
+        // The same gate holds for any other writer of the file, such as an options screen.
+        EXPECT_EQ(SaveSettings(path_, Settings{}), "");
+        EXPECT_EQ(ReadFile() != before, c.saves) << args.back();
+        SetSettingsSaving(true);
+    }
+}
+
 TEST_F(SettingsFile, TheFileReachesTheKitAndTheGame) {
     WriteFile(
         "[display]\nwindow_width = 1024\nwindow_height = 768\n[sound]\neffects_volume = 50\n"

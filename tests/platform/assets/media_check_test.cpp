@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/assets/asset_source.h"
+#include "platform/assets/media_budget.h"
 #include "platform/sdl_audio/sdl_chunk_decoder.h"
 #include "screens/temp_dir.h"
 #include "support/forged_media.h"
@@ -185,6 +186,25 @@ TEST(MediaCheck, SoundsBeyondTheBoundsAreRefusedFromTheirHeaders) {
         EXPECT_FALSE(ok) << c.name;
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
     }
+}
+
+// Twenty pictures of the largest size passed their checks one by one and cost 2.7 GB.
+TEST(DecodedTotal, WhatWouldPassTheCapIsMissingWithOneLine) {
+    media::ResetDecoded();
+    const std::size_t largest = std::size_t{4} * media::kMaxPictureSide * media::kMaxPictureSide;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(media::TakeDecoded("image/first.png", largest));
+    EXPECT_FALSE(media::TakeDecoded("image/second.png", largest));
+    EXPECT_TRUE(media::TakeDecoded("sound/fills.wav", media::kMaxDecodedTotal - largest));
+    EXPECT_FALSE(media::TakeDecoded("sound/one_more.wav", 1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "frostmere: image/second.png: the decoded pictures and sounds would pass 96 MB; "
+              "left out\n"
+              "frostmere: sound/one_more.wav: the decoded pictures and sounds would pass 96 MB; "
+              "left out\n");
+    media::ResetDecoded();  // a new start of the kit
+    EXPECT_TRUE(media::TakeDecoded("image/first.png", largest));
+    media::ResetDecoded();
 }
 
 TEST(FolderAssets, WhatIsNotASmallRegularFileIsAMissingAsset) {

@@ -21,6 +21,7 @@
 #include "platform/sdl/sdl_text.h"
 #include "sdl_disk_audio.h"
 #include "sdl_test_media.h"
+#include "support/forged_media.h"
 
 namespace {
 
@@ -74,6 +75,10 @@ const std::map<std::string, AssetBytes>& TestFiles() {
         {"title.ogg", media::Ogg(20.0, 440)},
         {"title_mono_22k.ogg", media::Ogg(20.0, 440, 0.5, 22050, 1)},
         {"not_vorbis.ogg", NotVorbis()},
+        // Whole and well formed, but beyond what a sound may be.
+        {"at_4khz.ogg", forged::OggClaiming(media::Ogg(0.5, 440, 0.5, 22050, 1), 4000)},
+        {"at_4khz.mp3", forged::OggClaiming(media::Ogg(0.5, 440, 0.5, 22050, 1), 4000)},
+        {"long.wav", forged::Wav(8000, 1, 8, 100 * 8000)},
     };
     return files;
 }
@@ -592,6 +597,27 @@ TEST_F(SdlKitTest, PlaySoundFileReleasesItsSoundWhenDone) {
     EXPECT_TRUE(RunUntil([] { return sdl_probe::FileSoundsHeld() == 0; }));
     PlaySoundFile("missing.wav", PlayType::once);
     EXPECT_EQ(sdl_probe::FileSoundsHeld(), 0);
+}
+
+// A sound at 4 kHz (the forged one was at 1 Hz and was stretched 44,100-fold) or longer than its
+// slot is missing, with one line; the path that plays a file once, which skipped every check,
+// is held to the same bounds whatever the file's name says.
+TEST_F(SdlKitTest, SoundsBeyondTheirBoundsAreMissingWithOneLine) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadSound("at_4khz.ogg", 3), -1);
+    EXPECT_EQ(LoadMusic("at_4khz.ogg"), -1);
+    PlaySoundFile("at_4khz.mp3", PlayType::once);
+    EXPECT_EQ(sdl_probe::FileSoundsHeld(), 0);
+    EXPECT_EQ(LoadSound("long.wav", 3), -1);  // decoded whole: 100 s is too long
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_GE(LoadMusic("long.wav"), 0);  // streamed: it may be
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = said.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(said.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 4u) << said;
+    for (const char* name : {"at_4khz.ogg", "at_4khz.mp3", "long.wav"})
+        EXPECT_NE(said.find(std::string(name) + ": "), std::string::npos) << said;
+    EXPECT_NE(lines[3].find("longer"), std::string::npos) << lines[3];
 }
 
 TEST_F(SdlKitTest, HandlesThatAreNotSoundsDoNothing) {
