@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/assets/asset_source.h"
+#include "platform/assets/media_check.h"
 
 // The device format the samples are converted to.
 struct PcmFormat {
@@ -25,7 +26,7 @@ public:
     // Reads the headers; nullptr when the bytes are not Ogg Vorbis. Decoding stops after
     // `max_seconds` whatever the pages claim: their granule positions may lie.
     static std::unique_ptr<ChunkDecoder> Open(AssetBytes bytes, PcmFormat device,
-                                              double max_seconds = 90);
+                                              double max_seconds = media::kMaxWholeSeconds);
     double Seconds() const { return seconds_; }
     // Either decodes here, before returning, or starts the worker; only one of them, once.
     void Decode();

@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
                    : 1;
     if (what == "png" && argc == 4)
         return Put(argv[2], GreyPng(std::strtoul(argv[3], nullptr, 10))) ? 0 : 1;
-    std::fputs("usage: forge_media ogg-rate IN OUT RATE | wav OUT RATE CHANNELS FRAMES | png OUT SIDE\n",
-               stderr);
+    std::fputs(
+        "usage: forge_media ogg-rate IN OUT RATE | wav OUT RATE CHANNELS FRAMES | png OUT SIDE\n",
+        stderr);
     return 2;
 }
