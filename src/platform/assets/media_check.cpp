@@ -136,11 +136,12 @@ bool CheckOgg(const unsigned char* data, std::size_t size, std::string* why, Sou
     // Chained streams play one after the other: their lengths add up, and one rate or channel
     // count out of bounds is enough to refuse the file.
     SoundShape worst;
-    bool rate_out = false;
+    bool rate_out = false, channels_out = false;
     for (const auto& [serial, stream] : streams) {
         if (!rate_out) worst.rate = stream.rate;
         rate_out = worst.rate < kMinSampleRate || worst.rate > kMaxSampleRate;
-        worst.channels = std::max(worst.channels, stream.channels);
+        if (!channels_out) worst.channels = stream.channels;
+        channels_out = worst.channels < 1 || worst.channels > kMaxSoundChannels;
         if (stream.rate > 0)
             worst.seconds += static_cast<double>(stream.last_granule) / stream.rate;
     }
