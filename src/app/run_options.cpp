@@ -34,7 +34,7 @@ struct Switch {
     int RunOptions::*choice = nullptr;  // set to choice_value
     int choice_value = 0;
     std::string RunOptions::*text = nullptr;  // any text but an empty one
-    bool not_players_game = false;  // the run is not the player's own game in the window
+    bool not_players_game = false;            // the run is not the player's own game in the window
 };
 
 const Switch kSwitches[] = {
