@@ -12,6 +12,8 @@ int g_map_image = -1;
 int g_result_ui_image = -1;
 int g_how_to_play_image = -1;
 int g_title_image = -1;
+int g_page_title_keys_image = -1;
+int g_page_frame_keys_image = -1;
 Cells g_player_cells = {-1, -1, -1, -1};
 std::array<Cells, 7> g_footprint_cells = {{{-1, -1, -1, -1},
                                            {-1, -1, -1, -1},
@@ -68,6 +70,10 @@ void LoadAssets() {
     g_result_ui_image = LoadImageFile("image/UI/result_UI.png");
     g_how_to_play_image = LoadImageFile("image/how_to_play.png");
     g_title_image = LoadImageFile("image/title.png");
+    if (KitInBrowser()) {
+        g_page_title_keys_image = LoadImageFile("image/UI/page_title_keys.png");
+        g_page_frame_keys_image = LoadImageFile("image/UI/page_frame_keys.png");
+    }
 
     Grid("image/player.png", 100, g_player_cells);
     Grid("image/footprint/player.png", 50, g_footprint_cells[0]);
@@ -126,6 +132,7 @@ void ForgetAssets() {
                    &g_decision_sound,    &g_miss_sound,          &g_title_music,
                    &g_result_music})
         *h = -1;
+    g_page_title_keys_image = g_page_frame_keys_image = -1;
     g_player_cells.fill(-1);
     for (Cells& c : g_footprint_cells) c.fill(-1);
 }

@@ -17,6 +17,11 @@ extern int g_map_image;
 extern int g_result_ui_image;
 extern int g_how_to_play_image;
 extern int g_title_image;
+// In a page only: its keys, drawn over the title's and the frame's key lines, at these places.
+extern int g_page_title_keys_image;
+extern int g_page_frame_keys_image;
+constexpr int kPageTitleKeysX = 240, kPageTitleKeysY = 548;
+constexpr int kPageFrameKeysX = 330, kPageFrameKeysY = 576;
 extern Cells g_player_cells;
 // Footprint cells by footprint kind: 0 player, 1 chicken, 2 rabbit, 3 mouse, 4 deer, 5 snake,
 // 6 wolf.

@@ -138,6 +138,7 @@ void Bot::EndOfGame() {
             "frames %d\n",
             games_.size(), g.score, g.catches[1], g.catches[2], g.catches[3], g.catches[4],
             g.contacts, g.frames);
+        if (options_.show_best) std::printf("best %d\n", g_high_score);
         if (options_.soak_report &&
             (IsSoakMark(games_.size()) || static_cast<int>(games_.size()) == options_.games))
             std::printf("after game %zu: heap in use %.3f MB, resident %.1f MB, peak %.1f MB\n",
@@ -281,6 +282,13 @@ Bot::Heading Bot::Steer() {
         }
     last_heading_ = choice;
     return choice;
+}
+
+int RunBotInWindow(Bot& bot) {
+    SetKeySource([&bot](unsigned char table[256]) { bot.Press(table); });
+    const int code = RunEntry();
+    SetKeySource(nullptr);
+    return code;
 }
 
 int RunBot(Bot& bot) {

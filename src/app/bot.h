@@ -23,6 +23,7 @@ struct BotOptions {
     int games = 1;             // Esc after this many games
     bool soak_report = false;  // memory after games 10, 100, 1000 and the last
     bool print = true;         // one line per game and a summary on standard output
+    bool show_best = false;    // each game's line also says the best score the result shows
 };
 
 class Bot {
@@ -67,3 +68,5 @@ private:
 // The whole program under the bot (headless kit already chosen): plays the bot's games from the
 // title and returns the entry's exit code. Prints a line per game and a summary.
 int RunBot(Bot& bot);
+// The same in the kit's window, the bot's keys in place of the player's.
+int RunBotInWindow(Bot& bot);

@@ -22,6 +22,7 @@
 #include "platform/stop_signals.h"
 #include "platform/trace.h"
 #include "screens/highscore.h"
+#include "screens/title.h"
 
 namespace {
 
@@ -166,6 +167,15 @@ int main(int argc, char** argv) {
         bot_options.soak_report = options.soak_report;
         Bot bot(bot_options);
         code = RunBot(bot);
+    } else if (options.test_game) {
+        // The page's test of the best score: short games with a score, written as the
+        // player's own.
+        SetGameLengthMs(15000);
+        BotOptions bot_options;
+        bot_options.games = 1'000'000'000;
+        bot_options.show_best = true;
+        Bot bot(bot_options);
+        code = RunBotInWindow(bot);
     } else {
         code = RunEntry();
     }

@@ -121,6 +121,9 @@ const Switch kSwitches[] = {
     {.name = "soak-report",
      .help = "bot: memory after games 10, 100, 1000 and the last",
      .flag = &RunOptions::soak_report},
+    {.name = "test-game",
+     .help = "tests: the bot plays 15-second games in the window; their best score is kept",
+     .flag = &RunOptions::test_game},
     {.name = "record",
      .value = "FILE",
      .help = "keep the keys, clock and random source of this run in FILE",
@@ -203,6 +206,9 @@ std::string CheckCombination(const RunOptions& o, const std::set<std::string_vie
         return "--replay brings its own keys: no --bot or --keys with it";
     if (!o.replay_file.empty() && !o.daily_date.empty())
         return "--replay brings its own game: no --daily with it";
+    if (o.test_game && (o.headless || o.bot || !o.replay_file.empty() || !o.record_file.empty()))
+        return "--test-game plays in the window on its own: no --headless, --bot, --replay or "
+               "--record with it";
     // Without --headless these would be ignored and the window game would run on.
     if (!o.headless)
         for (const char* name : {"frames", "keys", "bot"})

@@ -20,6 +20,7 @@ struct RunOptions {
     bool bot = false;          // headless: the bot plays
     int games = 1;             // bot: games before it quits
     bool soak_report = false;  // bot: memory after games 10, 100, 1000 and the last
+    bool test_game = false;    // the bot plays short games in the window, kept as the player's
     int fullscreen = -1;       // --fullscreen 1, --windowed 0, else the settings say
     int music_volume = -1;     // 0..100, -1: the settings say
     int effects_volume = -1;

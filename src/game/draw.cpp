@@ -55,6 +55,7 @@ void DrawGame() {
     if (g_stunned) SetDrawBrightness(255, 255, 255);
 
     DrawImage(0, 0, g_ui_image, true);
+    if (KitInBrowser()) DrawImage(kPageFrameKeysX, kPageFrameKeysY, g_page_frame_keys_image, true);
     int32_t left = ClockDiff(g_end_time, g_now);
     if (left < 0) left = 0;
     const int32_t s = left / 1000;

@@ -90,6 +90,8 @@ public:
     virtual void DrawHeldFrame() {}   // draws it onto the back buffer
     virtual void PauseSound(bool) {}  // every sound and music stream stops where it is
     virtual bool TakeFocusLost() { return false; }  // true once after the window lost the focus
+    // True once after the page was hidden: a game pauses then, whatever the settings say.
+    virtual bool TakePageHidden() { return false; }
     virtual bool Fullscreen() { return false; }
     virtual void WindowSize(int* width, int* height) {
         *width = 0;

@@ -11,6 +11,7 @@
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 #include "platform/stop_signals.h"
+#include "platform/web/web_frame.h"
 
 namespace {
 
@@ -99,7 +100,9 @@ void DrawPauseScreen(Backend* b) {
     b->DrawHeldFrame();
     DarkBox(0, 0, 800, 600, 150);
     const char* title = "Paused / 一時停止";
-    const char* keys = "P, Pause or Start: resume   Esc (hold): quit";
+    // A page has nothing to quit to; its pause button sends P.
+    const char* keys = web::kPage ? "P, Pause, Start or the pause button: resume"
+                                  : "P, Pause or Start: resume   Esc (hold): quit";
     const unsigned white = MakeColor(255, 255, 255);
     DrawTextFormatted(400 - TextWidth(title, 44) / 2, 250, white, s.font_big, "%s", title);
     DrawTextFormatted(400 - TextWidth(keys, 20) / 2, 320, white, s.font_small, "%s", keys);
@@ -140,7 +143,9 @@ void LiveKeys(const unsigned char table[256]) {
 bool BeforePresent(Backend* backend) {
     State& s = St();
     const bool focus_lost = backend->TakeFocusLost();
-    const bool pause = s.pause_allowed && (s.pause_asked || (s.pause_on_focus_loss && focus_lost));
+    const bool hidden = backend->TakePageHidden();
+    const bool pause =
+        s.pause_allowed && (s.pause_asked || hidden || (s.pause_on_focus_loss && focus_lost));
     s.pause_asked = false;
     if (s.notice_frames > 0) {
         --s.notice_frames;

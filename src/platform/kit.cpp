@@ -20,6 +20,7 @@
 #include "platform/replay/replay.h"
 #include "platform/stop_signals.h"
 #include "platform/trace.h"
+#include "platform/web/web_frame.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ struct Front {
     int saved_opacity = 255;
     int saved_bright[3] = {255, 255, 255};
     void (*sound_played)(int) = nullptr;
+    std::function<void(unsigned char*)> key_source;
 };
 
 Front& F() {
@@ -404,8 +406,17 @@ void PlaySoundFile(const char* path, PlayType type) {
 
 void ReadKeyboard(unsigned char table[256]) {
     B()->ReadKeyboard(table);
+    if (F().key_source) F().key_source(table);
     comforts::LiveKeys(table);
     replay::Keyboard(table);
+}
+
+bool KitInBrowser() {
+    return web::kPage;
+}
+
+void SetKeySource(std::function<void(unsigned char table[256])> source) {
+    F().key_source = std::move(source);
 }
 
 void ShowMessageBox(void* owner, const char* text, const char* caption) {

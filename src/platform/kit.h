@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // ---- Choosing the backend (before KitInit) -------------------------------------------------
 
@@ -115,6 +116,9 @@ void PlaySoundFile(const char* path, PlayType type);
 
 // Entry k is 1 while the key with PC scan code k is down, else 0.
 void ReadKeyboard(unsigned char table[256]);
+// A program playing in the player's place (the bot in a window) sets or clears entries after
+// the backend filled the table, as the player's own keys would. An empty function removes it.
+void SetKeySource(std::function<void(unsigned char table[256])> source);
 // A modal error box with one OK button; owner may be nullptr.
 void ShowMessageBox(void* owner, const char* text, const char* caption);
 // Hands the address to the user's browser; never through a shell.
@@ -144,6 +148,8 @@ void KitWindowSize(int* width, int* height);  // the windowed size, for the next
 void SetVolumes(int music, int effects);
 void SetMute(bool muted);
 bool KitMuted();
+// In a browser's page: the screens show the page's keys (it has nothing to quit to).
+bool KitInBrowser();
 // The sound's level follows the music volume rather than the effects volume.
 void MarkAsMusic(int sound);
 // -100 (all left) .. 0 (centre) .. 100 (all right); applies to the sound's later plays.

@@ -15,7 +15,13 @@
 #include "screens/daily_screens.h"
 #include "screens/highscore.h"
 
-constexpr int32_t kGameLengthMs = 120000;
+namespace {
+int32_t g_game_length_ms = 120000;
+}  // namespace
+
+void SetGameLengthMs(int32_t ms) {
+    g_game_length_ms = ms;
+}
 
 void EnterTitle() {
     if (g_title_music == -1) {
@@ -34,7 +40,7 @@ void StartGame(const std::string& daily_date) {
     g_high_score = std::max(g_high_score, ReadHighScore());
     LoadAssets();
     g_catch_counts.fill(0);
-    g_end_time = ClockAdd(NowMs(), kGameLengthMs);
+    g_end_time = ClockAdd(NowMs(), g_game_length_ms);
     g_stunned = false;
     g_score = 0;
     g_daily_date = daily_date;
@@ -63,4 +69,5 @@ void UpdateTitle() {
     }
     DrawImage(0, 0, g_title_image, true);
     DrawDailyTitleLine();
+    if (KitInBrowser()) DrawImage(kPageTitleKeysX, kPageTitleKeysY, g_page_title_keys_image, true);
 }

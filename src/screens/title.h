@@ -2,6 +2,7 @@
 // The title screen, where every game starts, and the door to the how-to-play screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Makes the title current; its music goes on, or starts again if it had stopped.
@@ -10,5 +11,6 @@ void EnterTitle();
 // start in the same frame wins).
 void UpdateTitle();
 // Everything a new game needs: best score read, counters and clock reset, world and creatures.
+#include <cstdint>
 // With a date (YYYY-MM-DD) the game is that day's daily hunt.
 void StartGame(const std::string& daily_date = "");

@@ -7,6 +7,18 @@
 #include "screens.h"
 
 namespace pictures {
+namespace {
+
+// The part of a picture at (x, y), w x h.
+Surface Cut(const Surface& from, int x, int y, int w, int h) {
+    Surface part(w, h);
+    Pen cr(part);
+    cairo_set_source_surface(cr, from.get(), -x, -y);
+    cairo_paint(cr);
+    return part;
+}
+
+}  // namespace
 
 const std::vector<Entry>& Catalog() {
     static const std::vector<Entry> entries = {
@@ -23,9 +35,13 @@ const std::vector<Entry>& Catalog() {
         {"image/object/stone.png", Stone},
         {"image/object/pipe.png", Pipe},
         {"image/player.png", PlayerStrip},
-        {"image/UI/UI.png", Frame},
+        {"image/UI/UI.png", [] { return Frame(); }},
         {"image/UI/result_UI.png", ResultScreen},
-        {"image/title.png", TitleScreen},
+        {"image/title.png", [] { return TitleScreen(); }},
+        // The page draws these over the title's and the frame's key lines (where they say Esc
+        // quits), at the places the game's screens name.
+        {"image/UI/page_title_keys.png", [] { return Cut(TitleScreen(true), 240, 548, 380, 34); }},
+        {"image/UI/page_frame_keys.png", [] { return Cut(Frame(true), 330, 576, 200, 22); }},
         {"image/how_to_play.png", HowToPlay},
         {"image/icon64.png", [] { return Icon(64); }},
         {"image/icon32.png", [] { return Icon(32); }},

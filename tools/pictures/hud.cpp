@@ -49,7 +49,7 @@ void TimerBox(cairo_t* cr) {
 
 }  // namespace
 
-Surface Frame() {
+Surface Frame(bool page) {
     Surface frame(kScreenWidth, kScreenHeight);
     Pen cr(frame);
     LogGameText(GameDigits(kTimerText, 50), "time");
@@ -125,7 +125,10 @@ Surface Frame() {
 
     // Keys along the bottom edge, under the play field.
     Bilingual(cr, kFieldLeft, 590, "WASD / arrows: walk", "移動", 12, Hex(0xa9bbd6));
-    Bilingual(cr, kFieldRight, 590, "Esc: quit", "終了", 12, Hex(0xa9bbd6), Align::right);
+    if (page)
+        Bilingual(cr, kFieldRight, 590, "P: pause", "一時停止", 12, Hex(0xa9bbd6), Align::right);
+    else
+        Bilingual(cr, kFieldRight, 590, "Esc: quit", "終了", 12, Hex(0xa9bbd6), Align::right);
 
     // The play field shows through here.
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);

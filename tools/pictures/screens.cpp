@@ -28,7 +28,7 @@ void Feature(cairo_t* cr, const Surface& s, const Point& foot, double x, double 
 
 }  // namespace
 
-Surface TitleScreen() {
+Surface TitleScreen(bool page) {
     Surface screen(kScreenWidth, kScreenHeight);
     Pen cr(screen);
     SnowGround(cr, 7);
@@ -75,7 +75,10 @@ Surface TitleScreen() {
     LightPanel(cr, 230, 470, 400, 116);
     Bilingual(cr, 430, 502, "Z / X / Enter: start", "スタート", 20, kInkBlue, Align::centre);
     Bilingual(cr, 430, 535, "H: how to play", "遊び方", 18, kInkBlue, Align::centre);
-    Bilingual(cr, 430, 566, "Esc: quit", "終了", 16, Hex(0x4d5f80), Align::centre);
+    if (page)
+        Bilingual(cr, 430, 566, "F11: fullscreen", "全画面", 16, Hex(0x4d5f80), Align::centre);
+    else
+        Bilingual(cr, 430, 566, "Esc: quit", "終了", 16, Hex(0x4d5f80), Align::centre);
     return screen;
 }
 

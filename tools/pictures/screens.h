@@ -7,11 +7,12 @@
 
 namespace pictures {
 
-Surface Frame();         // hud.cpp: "image/UI/UI.png", see-through over the play field
-Surface ResultScreen();  // hud.cpp: "image/UI/result_UI.png"
-Surface TitleScreen();   // screens.cpp
-Surface HowToPlay();     // screens.cpp
-Surface Icon(int size);  // screens.cpp: 16, 32 or 64 pixels square
+// page: the browser's keys where the desktop's say Esc quits (a page has nothing to quit to).
+Surface Frame(bool page = false);  // hud.cpp: "image/UI/UI.png", see-through over the play field
+Surface ResultScreen();            // hud.cpp: "image/UI/result_UI.png"
+Surface TitleScreen(bool page = false);  // screens.cpp
+Surface HowToPlay();                     // screens.cpp
+Surface Icon(int size);                  // screens.cpp: 16, 32 or 64 pixels square
 // The icon's picture (a wolf's paw on a tile of snow) on `size` units square: snow noise, else a
 // smooth snow gradient for a scalable drawing.
 void DrawIcon(cairo_t* cr, double size, bool noise);

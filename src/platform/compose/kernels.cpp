@@ -8,6 +8,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace compose {
@@ -103,7 +105,7 @@ inline void Blocks(uint32_t* dst, const uint32_t* src, int n, Step step, Half ha
     Blocks<P / 2>(dst + i, src + i, n - i, half);
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__wasm_simd128__)
 
 // Blend and tint: P pixels a step in lanes of 16 bits, through the compiler's vector extensions.
 #define FROSTMERE_KERNELS(NAME, TARGET, P, ...)                                                   \
@@ -147,11 +149,49 @@ inline void Blocks(uint32_t* dst, const uint32_t* src, int n, Step step, Half ha
             });                                                                                   \
     }
 
+#if defined(__wasm_simd128__)
+FROSTMERE_KERNELS(Simd128, "simd128", 4, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15)
+#else
 FROSTMERE_KERNELS(Sse2, "sse2", 2, 3, 3, 3, 3, 7, 7, 7, 7)
 FROSTMERE_KERNELS(Avx2, "avx2", 4, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15)
 FROSTMERE_KERNELS(Avx512, "avx512f,avx512bw", 8, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15,
                   15, 19, 19, 19, 19, 23, 23, 23, 23, 27, 27, 27, 27, 31, 31, 31, 31)
+#endif
 #undef FROSTMERE_KERNELS
+#endif
+
+#if defined(__wasm_simd128__)
+
+// The page's fade: the SSE2 build's steps in WebAssembly's 128-bit operations.
+__attribute__((flatten)) void Simd128Fade(uint32_t* dst, const uint32_t* src, int n,
+                                          const Fade& f) {
+    const v128_t k = wasm_v128_load(f.k), ko = wasm_f32x4_splat(f.ko),
+                 half = wasm_f32x4_splat(0.5f);
+    Blocks<4>(dst, src, n, [&](uint32_t* d, const uint32_t* s) {
+        const v128_t sb = wasm_v128_load(s), db = wasm_v128_load(d);
+        const v128_t sw[2] = {wasm_u16x8_extend_low_u8x16(sb), wasm_u16x8_extend_high_u8x16(sb)};
+        const v128_t dw[2] = {wasm_u16x8_extend_low_u8x16(db), wasm_u16x8_extend_high_u8x16(db)};
+        v128_t r[4];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            const v128_t si = j % 2 ? wasm_u32x4_extend_high_u16x8(sw[j / 2])
+                                    : wasm_u32x4_extend_low_u16x8(sw[j / 2]);
+            const v128_t di = j % 2 ? wasm_u32x4_extend_high_u16x8(dw[j / 2])
+                                    : wasm_u32x4_extend_low_u16x8(dw[j / 2]);
+            const v128_t sf = wasm_f32x4_convert_i32x4(si), df = wasm_f32x4_convert_i32x4(di);
+            const v128_t a = wasm_i32x4_shuffle(sf, sf, 3, 3, 3, 3);
+            const v128_t v =
+                wasm_f32x4_add(wasm_f32x4_sub(wasm_f32x4_add(wasm_f32x4_mul(sf, k), df),
+                                              wasm_f32x4_mul(df, wasm_f32x4_mul(a, ko))),
+                               half);
+            r[j] = wasm_i32x4_trunc_sat_f32x4(v);
+        }
+        wasm_v128_store(d, wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(r[0], r[1]),
+                                                   wasm_i16x8_narrow_i32x4(r[2], r[3])));
+    });
+}
+
+#elif defined(__x86_64__)
 
 // The fade in floats, through intrinsics: the compiler's own byte-to-float conversions of
 // vector types go one element at a time.
@@ -278,7 +318,10 @@ inline int RunLength(const Run& run, int block, int w) {
 // Each build's step, the shortest run its loops take without padding.
 constexpr int kPlainBlock = 1;
 FROSTMERE_ROWS(Plain, kPlainBlock, BlendPlain, FadePlain)
-#if defined(__x86_64__)
+#if defined(__wasm_simd128__)
+constexpr int kSimd128Block = 4;
+FROSTMERE_ROWS(Simd128, kSimd128Block, Simd128Blend, Simd128Fade, __attribute__((flatten)))
+#elif defined(__x86_64__)
 constexpr int kSse2Block = 4, kAvx2Block = 8, kAvx512Block = 8;
 FROSTMERE_ROWS(Sse2, kSse2Block, Sse2Blend, Sse2Fade, __attribute__((flatten)))
 FROSTMERE_ROWS(Avx2, kAvx2Block, Avx2Blend, Avx2Fade, __attribute__((target("avx2"), flatten)))
@@ -289,7 +332,11 @@ FROSTMERE_ROWS(Avx512, kAvx512Block, Avx512Blend, Avx512Fade,
 
 const Kernels kPlain{"plain",   kPlainBlock,    BlendPlain,   ScaledWith<TintPlain, FadePlain>,
                      FadePlain, PlainBlendRows, PlainFadeRows};
-#if defined(__x86_64__)
+#if defined(__wasm_simd128__)
+const Kernels kSimd128{
+    "simd128",   kSimd128Block,    Simd128Blend,   ScaledWith<Simd128Tint, Simd128Fade>,
+    Simd128Fade, Simd128BlendRows, Simd128FadeRows};
+#elif defined(__x86_64__)
 const Kernels kSse2{"sse2",   kSse2Block,    Sse2Blend,   ScaledWith<Sse2Tint, Sse2Fade>,
                     Sse2Fade, Sse2BlendRows, Sse2FadeRows};
 const Kernels kAvx2{"avx2",   kAvx2Block,    Avx2Blend,   ScaledWith<Avx2Tint, Avx2Fade>,
@@ -301,7 +348,9 @@ const Kernels kAvx512{
 
 const Kernels* Find(const char* name) {
     if (std::strcmp(name, "plain") == 0) return &kPlain;
-#if defined(__x86_64__)
+#if defined(__wasm_simd128__)
+    if (std::strcmp(name, "simd128") == 0) return &kSimd128;  // built for it: the browser has it
+#elif defined(__x86_64__)
     if (std::strcmp(name, "sse2") == 0) return &kSse2;  // every x86-64 has it
     if (std::strcmp(name, "avx2") == 0 && __builtin_cpu_supports("avx2")) return &kAvx2;
     if (std::strcmp(name, "avx512") == 0 && __builtin_cpu_supports("avx512f") &&
@@ -314,7 +363,7 @@ const Kernels* Find(const char* name) {
 const Kernels* Fastest() {
     if (const char* asked = std::getenv("FROSTMERE_COMPOSE_SIMD"))
         if (const Kernels* k = Find(asked)) return k;
-    for (const char* name : {"avx512", "avx2", "sse2"})
+    for (const char* name : {"simd128", "avx512", "avx2", "sse2"})
         if (const Kernels* k = Find(name)) return k;
     return &kPlain;
 }

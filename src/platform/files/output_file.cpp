@@ -73,6 +73,13 @@ void RemoveLeftovers(const std::string& folder, const std::string& name) {
     ::closedir(dir);
 }
 
+#ifdef __EMSCRIPTEN__
+// Emscripten's C library starts with a umask of 0777 that no shell ever set, which would write
+// every file with no permission at all (the page could not read its best score back): the
+// usual 022 stands in, before anything is written.
+[[maybe_unused]] const mode_t g_start_umask = ::umask(022);
+#endif
+
 mode_t DefaultMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/comforts.h"
 #include "platform/large_pages.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_frame_stats.h"
@@ -23,6 +24,7 @@
 #include "platform/sdl_audio/sdl_audio.h"
 #include "platform/trace.h"
 #include "platform/web/web_frame.h"
+#include "platform/web/web_page.h"
 
 namespace {
 
@@ -67,6 +69,7 @@ public:
             ExitNoDisplay("SDL found only its " + driver + " video driver");
         }
         g_live = this;
+        if constexpr (web::kPage) web::StartPage();
         if constexpr (!web::kPage) {
             static const bool leave_hooked = std::atexit(LeaveWithoutSdl) == 0;
             (void)leave_hooked;
@@ -86,6 +89,7 @@ public:
         text_.Open();
         audio_.Open();  // no device: the game goes on silent
         start_ms_ = SDL_GetTicks64();
+        if constexpr (web::kPage) hidden_at_start_ = web::HiddenMs();
         pacer_.Reset();
         stats_.Start();
         return 0;
@@ -137,12 +141,22 @@ public:
         stats_.Presented();
         text_.EndFrame();
         // A page shows the frame only once the browser has control: it paces after presenting.
-        if constexpr (web::kPage) web::EndFrame(pacer_.Enabled());
+        if constexpr (web::kPage) {
+            web::FeedSound();
+            // The game's clock, for the page's tests: while paused, where the pause began.
+            if (!KitPaused()) game_clock_ = static_cast<int32_t>(NowMs() - comforts::PausedMs());
+            web::EndFrame(pacer_.Enabled(), game_clock_, KitPaused());
+        }
     }
 
     void SetFramePacing(bool on) override { pacer_.SetEnabled(on); }
     void ClearDrawTarget() override { video_.Clear(); }
-    int32_t NowMs() override { return static_cast<int32_t>(SDL_GetTicks64() - start_ms_); }
+    int32_t NowMs() override {
+        int64_t ms = static_cast<int64_t>(SDL_GetTicks64() - start_ms_);
+        // A hidden page's time is no game's: its clock stands still from the moment it hid.
+        if constexpr (web::kPage) ms -= web::HiddenMs() - hidden_at_start_;
+        return static_cast<int32_t>(ms);
+    }
 
     int LoadImage(const std::string& path) override { return video_.LoadImage(path); }
     int LoadImageGrid(const std::string& path, int count, int columns, int rows, int cell_w,
@@ -198,6 +212,7 @@ public:
         FillScanCodeTable(state, count, table);
         gamepads_.AddKeys(table);
         window_mode_.Mask(table);
+        if constexpr (web::kPage) web::AddPageKeys(table);
     }
 
     void ShowMessageBox(void* owner, const std::string& text, const std::string& caption) override {
@@ -217,6 +232,10 @@ public:
     }
     void PauseSound(bool paused) override { audio_.Pause(paused); }
     bool TakeFocusLost() override { return window_mode_.TakeFocusLost(); }
+    bool TakePageHidden() override {
+        if constexpr (web::kPage) return web::TakeHidden();
+        return false;
+    }
     bool Fullscreen() override { return window_mode_.Fullscreen(); }
     void WindowSize(int* width, int* height) override { window_mode_.WindowedSize(width, height); }
     void SetLevels(const SoundLevels& levels) override { audio_.SetLevels(levels); }
@@ -234,6 +253,8 @@ private:
     bool sdl_ = false;
     bool quit_ = false;
     uint64_t start_ms_ = 0;
+    int64_t hidden_at_start_ = 0;
+    int32_t game_clock_ = 0;
     SdlVideo video_;
     SdlText text_{video_};
     SdlAudio audio_;

@@ -100,7 +100,7 @@ bool HasGpuDevice(const std::string& dev) {
 }
 
 void StartRendererProbe() {
-    if (web::kPage) return;  // a page has no processes to fork; the browser's WebGL is used
+    if (web::kPage) return;  // a page has no processes to fork; its script chose already
     if (g_probe.pid >= 0 || !AutoChoice() || !HasGpuDevice("/dev")) return;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
@@ -121,7 +121,6 @@ void StartRendererProbe() {
 }
 
 RendererChoice ChooseRenderer() {
-    if (web::kPage) return {false, "the browser's WebGL"};
     const bool probed = g_probe.pid >= 0;
     const std::string probe_answer = probed ? ProbeAnswer() : "";
     const char* forced = std::getenv("FROSTMERE_RENDERER");
@@ -130,6 +129,10 @@ RendererChoice ChooseRenderer() {
     if (f == "gpu") return {false, "FROSTMERE_RENDERER=gpu"};
     if (const char* sdl = std::getenv("SDL_RENDER_DRIVER"); sdl && *sdl)
         return {std::strcmp(sdl, "software") == 0, std::string("SDL_RENDER_DRIVER=") + sdl};
+    // The page's script sets FROSTMERE_RENDERER=gpu where WebGL runs on a GPU; without one, the
+    // browser's software GL reading the canvas back costs far more than the compositor's frame
+    // put on a 2D canvas.
+    if (web::kPage) return {true, "a 2D canvas: no WebGL on a GPU"};
     if (!HasRenderDriver("opengl") && !HasRenderDriver("opengles2"))
         return {true, "no accelerated renderer"};
     const char* driver = SDL_GetCurrentVideoDriver();

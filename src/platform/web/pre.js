@@ -1,50 +1,39 @@
 // SPDX-License-Identifier: MIT
-// Runs before the game starts: the save folder, the place of the game's files, the keys the
-// page keeps from the browser, and the sound that browsers hold back until the player acts.
+// Runs before the game starts: the save folder and the place of the game's files. The rest of
+// the page is page.js and sound.js.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function() {
   // The best score ("result.txt" in the working folder) lives in IndexedDB: loaded before the
-  // game starts, saved by the kit after every change (web_frame.cpp).
+  // game starts, saved by the kit after every change (web_frame.cpp). A browser that refuses
+  // the page its storage (settings, a private window, a sandboxed frame) still plays; the page
+  // says that the best score will not be kept, once.
   FS.mkdir("/frostmere");
-  FS.mount(IDBFS, {}, "/frostmere");
+  var storage = null;
+  try {
+    storage = window.indexedDB || null;
+  } catch (e) {
+    storage = null;
+  }
+  if (storage) FS.mount(IDBFS, {}, "/frostmere");
   FS.chdir("/frostmere");
-  addRunDependency("frostmere-save");
-  FS.syncfs(true, function(error) {
-    if (error) console.warn("Frostmere: no saved best score: " + error);
-    removeRunDependency("frostmere-save");
-  });
+  var refused = function(why) {
+    Module.frostmereStorageRefused = true;
+    console.info("Frostmere: no storage for this page (" + why + "): the best score will not " +
+                 "be kept");
+    if (Module.frostmereNotice) {
+      Module.frostmereNotice("This browser keeps no storage for this page: your best score " +
+                             "will not be kept.");
+    }
+  };
+  if (!storage) {
+    refused("IndexedDB is not available");
+  } else {
+    addRunDependency("frostmere-save");
+    FS.syncfs(true, function(error) {
+      if (error) refused(error.name || error);
+      removeRunDependency("frostmere-save");
+    });
+  }
   // The game finds its data beside its executable.
   FS.symlink("/game/frostmere", "/proc/self/exe");
 });
-
-(function() {
-  // Esc quits the desktop game; a page has nothing to quit to, so the game never sees it.
-  // Keys that would scroll the page or move the focus do only what the game does with them.
-  var kept = {
-    ArrowUp: 1, ArrowDown: 1, ArrowLeft: 1, ArrowRight: 1, Space: 1, PageUp: 1, PageDown: 1,
-    Home: 1, End: 1, Tab: 1, Backspace: 1, Enter: 1
-  };
-  var onKey = function(event) {
-    if (event.code === "Escape") {
-      event.stopImmediatePropagation();
-      return;
-    }
-    if (kept[event.code]) event.preventDefault();
-  };
-  window.addEventListener("keydown", onKey, true);
-  window.addEventListener("keyup", onKey, true);
-
-  // Browsers start sound only after a key press or a click: until then the page says so.
-  var started = false;
-  var start = function() {
-    var audio = Module.SDL2 && Module.SDL2.audioContext;
-    if (audio && audio.state === "suspended") audio.resume();
-    if (started) return;
-    started = true;
-    var prompt = document.getElementById("prompt");
-    if (prompt) prompt.hidden = true;
-  };
-  ["keydown", "mousedown", "pointerdown", "touchstart"].forEach(function(type) {
-    window.addEventListener(type, start, true);
-  });
-})();

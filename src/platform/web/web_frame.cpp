@@ -30,16 +30,19 @@ EM_JS(void, WaitForDisplayFrame, (), {
     Asyncify.handleSleep(function(wakeUp) { requestAnimationFrame(function() { wakeUp(); }); });
 });
 
-// For the page and its test: frames shown, and when the first one was (ms since the page
-// started loading).
-EM_JS(void, CountFrame, (), {
+// For the page and its test: frames shown, when the first one was (ms since the page started
+// loading), the kit's clock as the game reads it and whether the kit holds a pause.
+EM_JS(void, CountFrame, (int clock_ms, int paused), {
     Module.frostmereFrames = (Module.frostmereFrames || 0) + 1;
     if (Module.frostmereFrames == 1) Module.frostmereFirstFrameMs = performance.now();
+    Module.frostmereClockMs = clock_ms;
+    Module.frostmerePaused = !!paused;
 });
 
 // The working folder is IndexedDB-backed (the page's pre-js mounts it): writes reach
 // IndexedDB only through a sync. A sync asked for while one runs follows it.
 EM_JS(void, SyncSaveFolder, (), {
+    if (Module.frostmereStorageRefused) return;  // said once already (pre.js)
     if (Module.frostmereSyncing) {
         Module.frostmereSyncAgain = true;
         return;
@@ -89,8 +92,8 @@ void SaveIfChanged() {
 
 namespace web {
 
-void EndFrame(bool paced) {
-    CountFrame();
+void EndFrame(bool paced, int32_t clock_ms, bool paused) {
+    CountFrame(clock_ms, paused ? 1 : 0);
     SaveIfChanged();
     if (!paced) {
         emscripten_sleep(0);

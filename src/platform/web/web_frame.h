@@ -4,6 +4,8 @@
 // game keeps its loop, and ASYNCIFY unwinds it into the browser and back once a frame.
 #pragma once
 
+#include <cstdint>
+
 namespace web {
 
 #ifdef __EMSCRIPTEN__
@@ -15,6 +17,8 @@ constexpr bool kPage = false;
 // After the frame is presented: gives the browser its turn and returns at this frame's deadline
 // (60 a second, on absolute deadlines), or at once-but-yielding when pacing is off or the loop
 // is behind. Also saves the save folder when something in it changed.
-void EndFrame(bool paced);
+// clock_ms and paused: the kit's clock as the game reads it and whether a pause holds it, for
+// the page's tests.
+void EndFrame(bool paced, int32_t clock_ms, bool paused);
 
 }  // namespace web

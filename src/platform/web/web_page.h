@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// What the page adds to the SDL backend in a browser: the time the page spent hidden (a hidden
+// page's loop sleeps, and its game must not see that time pass), the keys its touch controls
+// hold, and the sound it feeds to its own audio node. Outside a page these do nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace web {
+
+// Before SDL starts.
+void StartPage();
+// Milliseconds the page has been hidden or frozen since it loaded, the current spell included:
+// the kit's clock leaves them out.
+int64_t HiddenMs();
+// True once after the page was hidden or frozen.
+bool TakeHidden();
+// The keys the page's touch controls hold (PC scan codes) added to the table. A tap that ended
+// before this read still counts as down once, so no tap is lost between two frames.
+void AddPageKeys(unsigned char table[256]);
+// Once a frame: the page's sound node given what the mixer made, as far ahead as it keeps.
+void FeedSound();
+
+}  // namespace web
