@@ -115,6 +115,7 @@ def sound(server, seconds):
     for mode in ("worklet", "buffer"):
         browser = page.Browser()
         try:
+            browser.call("Performance.enable")
             query = "?sound-check" + ("&sound=buffer" if mode == "buffer" else "")
             if browser.open(server.url + "index.html" + query) is None:
                 print("%-8s the page did not start" % mode)

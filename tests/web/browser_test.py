@@ -32,7 +32,7 @@ def frame_rate(browser, seconds):
     return (browser.eval("Module.frostmereFrames") - frames) / (time.time() - started)
 
 
-def check_loaded(browser, site, server, title):
+def check_loaded(browser, site, server, title, title_png):
     check(browser.eval("Module.frostmereDraw") == "2d",
           "without a GPU the page draws on a 2D canvas (%s)" % browser.eval("Module.frostmereDraw"))
     shot = browser.canvas()
@@ -40,6 +40,13 @@ def check_loaded(browser, site, server, title):
         shot.save(os.path.join(os.environ["FROSTMERE_SHOTS"], "title.png"))
     check(difference(shot, title) < 8, "the title picture is on the canvas (mean difference "
           "%.1f)" % difference(shot, title))
+    # Where the desktop's title says "Esc: quit", the page's says what the page does.
+    keys = Image.open(os.path.join(os.path.dirname(title_png), "UI", "page_title_keys.png"))
+    box = (240, 548, 240 + keys.width, 548 + keys.height)
+    keys = keys.convert("RGB")
+    page_keys, desktop_keys = difference(shot.crop(box), keys), difference(shot, title, box)
+    check(page_keys < desktop_keys / 2, "the title's key line is the page's (difference %.1f "
+          "from the page's, %.1f from the desktop's)" % (page_keys, desktop_keys))
     check(browser.eval("document.getElementById('status').hidden"),
           "the loading text and its bar are gone")
     with page.urlopen(server.url + "favicon.png") as answer:
@@ -111,7 +118,7 @@ def main(site, title_png):
             return
         print("time to the first title frame: %.0f ms after navigation" % first)
         time.sleep(0.5)
-        check_loaded(browser, site, server, title)
+        check_loaded(browser, site, server, title, title_png)
 
         audio = "Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state"
         check(browser.eval(audio) == "suspended", "the sound waits for the player")

@@ -36,6 +36,8 @@ class Server:
         handler = functools.partial(Handler, directory=root)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+        # A browser closed in the middle of a download is no failure of the page.
+        self.httpd.handle_error = lambda request, address: None
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
@@ -178,14 +180,15 @@ class Browser:
     def set_hidden(self, hidden):
         """The page hidden as when another tab comes to the front, and frozen, as a browser
         does to a background tab; then shown again."""
-        window = self.call("Browser.getWindowForTarget")["windowId"]
+        # Freezing hides the page and stops it at once, before the game sees another frame;
+        # thawed, it stays hidden until its window is shown again.
         if hidden:
-            self.call("Browser.setWindowBounds", windowId=window,
-                      bounds={"windowState": "minimized"})
             self.call("Page.setWebLifecycleState", state="frozen")
-        else:
-            self.call("Page.setWebLifecycleState", state="active")
-            self.call("Browser.setWindowBounds", windowId=window, bounds={"windowState": "normal"})
+            return
+        self.call("Page.setWebLifecycleState", state="active")
+        window = self.call("Browser.getWindowForTarget")["windowId"]
+        for state in ("minimized", "normal"):
+            self.call("Browser.setWindowBounds", windowId=window, bounds={"windowState": state})
 
     def touch(self, kind, x, y):
         points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]

@@ -22,7 +22,7 @@
         this.dry = 0;
         this.port.onmessage = (e) => {
           if (e.data === "report") this.port.postMessage({dry: this.dry});
-          else this.queue.push(e.data);
+          else for (const block of e.data) this.queue.push(block);
         };
       }
       process(inputs, outputs) {
@@ -47,13 +47,18 @@
     }
     registerProcessor("frostmere-sound", FrostmereSound);
 
-    // Counts the blocks of 128 frames heard, and those equal to one heard in the last two
-    // seconds (silence left out).
+    // Counts the blocks of 128 frames heard, and those heard before within the last two
+    // seconds at any offset (silence left out): a block replayed after a gap of a few frames
+    // counts too. Each sample's bits index where it was last heard; a block whose first
+    // sample was heard before is compared with what followed it then.
     class FrostmereSoundCheck extends AudioWorkletProcessor {
       constructor() {
         super();
-        this.seen = new Map();
-        this.order = [];
+        this.size = 2 * sampleRate;
+        this.heard = new Float32Array(this.size);
+        this.bits = new Uint32Array(this.heard.buffer);
+        this.at = new Map();
+        this.count = 0;  // samples heard
         this.blocks = 0;
         this.silent = 0;
         this.repeats = 0;
@@ -64,29 +69,26 @@
         const input = inputs[0];
         if (!input || !input.length) return true;
         const samples = input[0];
+        const n = samples.length;
         let loud = false;
-        for (let i = 0; i < samples.length && !loud; ++i) loud = Math.abs(samples[i]) > 1e-6;
+        for (let i = 0; i < n && !loud; ++i) loud = Math.abs(samples[i]) > 1e-6;
         ++this.blocks;
-        if (!loud) {
-          ++this.silent;
-          return true;
+        if (!loud) ++this.silent;
+        const first = new Uint32Array(samples.slice(0, 1).buffer)[0];
+        const then = this.at.get(first);
+        if (loud && then !== undefined && then + n <= this.count && this.count - then < this.size - n) {
+          let same = true;
+          for (let i = 0; i < n && same; ++i)
+            same = this.heard[(then + i) % this.size] === samples[i];
+          if (same) ++this.repeats;
         }
-        const bits = new Uint32Array(samples.slice().buffer);
-        let h1 = 2166136261, h2 = 5381;
-        for (let i = 0; i < bits.length; ++i) {
-          h1 = Math.imul(h1 ^ bits[i], 16777619);
-          h2 = (Math.imul(h2, 33) + bits[i]) | 0;
+        for (let i = 0; i < n; ++i) {
+          const slot = (this.count + i) % this.size;
+          this.heard[slot] = samples[i];
+          this.at.set(this.bits[slot], this.count + i);
         }
-        const key = h1 + ":" + h2;
-        if (this.seen.has(key)) ++this.repeats;
-        this.seen.set(key, (this.seen.get(key) || 0) + 1);
-        this.order.push(key);
-        if (this.order.length > 2 * sampleRate / 128) {
-          const old = this.order.shift();
-          const left = this.seen.get(old) - 1;
-          if (left > 0) this.seen.set(old, left);
-          else this.seen.delete(old);
-        }
+        this.count += n;
+        if (this.at.size > 4 * this.size) this.at.clear();
         return true;
       }
     }
@@ -122,9 +124,19 @@
       var now = context.currentTime;
       if (S.until < now) S.until = now;
       var step = S.frames / context.sampleRate;
+      var blocks = [];
       while (S.until - now < S.ahead) {
-        S.make();
+        blocks.push(S.make());
         S.until += step;
+      }
+      if (!blocks.length) return;
+      if (S.mode === "worklet") {
+        // One message a frame: each costs the main thread more than the copy it carries.
+        var buffers = [];
+        blocks.forEach(function(b) { b.forEach(function(a) { buffers.push(a.buffer); }); });
+        S.node.port.postMessage(blocks, buffers);
+      } else {
+        S.queue.push.apply(S.queue, blocks);
       }
     },
 
@@ -134,11 +146,7 @@
       S.pull({outputBuffer: {numberOfChannels: CHANNELS, getChannelData: function(c) {
         return channels[c];
       }}});
-      if (S.mode === "worklet") {
-        S.node.port.postMessage(channels, channels.map(function(a) { return a.buffer; }));
-      } else {
-        S.queue.push(channels);
-      }
+      return channels;
     },
 
     start: function(context) {
