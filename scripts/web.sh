@@ -295,4 +295,11 @@ emcmake cmake -S . -B "$web" -DCMAKE_BUILD_TYPE=Release -DFROSTMERE_WERROR=ON \
   -DFROSTMERE_WEB_ARCHIVE="$native/frostmere.data" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 cmake --build "$web" -j "$jobs"
-echo "web.sh: the site is in $web/site ($(du -sh "$web/site" | cut -f1))"
+# The figures the browser doc quotes: each file as served, and gzipped as most servers send it.
+echo "web.sh: the site is in $web/site:"
+for f in index.html frostmere.js frostmere.wasm frostmere.data; do
+  echo "$f $(stat -c %s "$web/site/$f") $(gzip -9c "$web/site/$f" | wc -c)"
+done | awk '{ printf "  %-15s %6.2f MiB, gzipped %6.2f MiB\n", $1, $2 / 1048576, $3 / 1048576
+              size += $2; gz += $3 }
+            END { printf "  %-15s %6.2f MiB, gzipped %6.2f MiB\n", "total", size / 1048576,
+                         gz / 1048576 }'
