@@ -87,6 +87,8 @@ TEST(RunOptions, BadCommandLinesSayWhatIsWrong) {
         {{"--headless", "--soak-report"}, "--soak-report needs --bot"},
         {{"--record", "a.rec", "--replay", "b.rec"}, "exclude each other"},
         {{"--headless", "--bot", "--replay", "b.rec"}, "--replay brings its own keys"},
+        {{"--test-game", "--headless"}, "--test-game plays in the window on its own"},
+        {{"--test-game", "--record", "a.rec"}, "--test-game plays in the window on its own"},
         {{"--headless", "--keys", "folder"}, "--keys folder: is a folder"},
         {{"--replay", "folder"}, "--replay folder: is a folder"},
         {{"--record", "folder"}, "--record folder: is a folder"},
