@@ -8,8 +8,8 @@ usage: page_bench.py [NATIVE_BUILD [WEB_BUILD]]     (defaults build and build-we
    with and without WebAssembly's SIMD.
 2. The page in headless Chromium without a GPU, through the DevTools protocol, on a 2D canvas
    and on WebGL: frames a second on the title and in play (walking a square), the main thread's
-   time a frame (the renderer's task time), and the CPU time a frame of all Chromium's
-   processes.
+   time a frame (the renderer's task time, which waiting for a core on a busy machine swells,
+   and its CPU time), and the CPU time a frame of all Chromium's processes.
 3. The sound in play for FROSTMERE_PAGE_BENCH_SOUND_S seconds (60), through the worklet and
    through the script node: blocks of 128 frames heard, silent, and heard twice.
 """
@@ -40,27 +40,47 @@ def compositor(native, web):
         print("%-14s %s" % (name, out))
 
 
-def process_cpu(root_pid):
-    """User + system seconds of the process and its descendants."""
+def descendants(root_pid):
+    """The process and its descendants, by id."""
     children = {}
     for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
         try:
-            fields = open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()
+            parent = int(open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        children.setdefault(parent, []).append(int(pid))
+    found, todo = [], [root_pid]
+    while todo:
+        pid = todo.pop()
+        found.append(pid)
+        todo.extend(children.get(pid, []))
+    return found
+
+
+def cpu_seconds(stat_path):
+    try:
+        fields = open(stat_path).read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def process_cpu(root_pid):
+    """User + system seconds of Chromium's processes."""
+    return sum(cpu_seconds("/proc/%d/stat" % pid) for pid in descendants(root_pid))
+
+
+def renderer_main_cpu(root_pid):
+    """CPU seconds of the main threads of Chromium's renderer processes, the page's among them
+    (a renderer's main thread has the process's own id)."""
+    total = 0.0
+    for pid in descendants(root_pid):
+        try:
+            renderer = b"--type=renderer" in open("/proc/%d/cmdline" % pid, "rb").read()
         except OSError:
             continue
-        children.setdefault(int(fields[1]), []).append((int(pid), fields))
-    total, todo = 0.0, [root_pid]
-    try:
-        fields = open("/proc/%d/stat" % root_pid).read().rsplit(")", 1)[1].split()
-        total += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-    except OSError:
-        pass
-    while todo:
-        for pid, fields in children.get(todo.pop(), []):
-            total += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-            todo.append(pid)
+        if renderer:
+            total += cpu_seconds("/proc/%d/task/%d/stat" % (pid, pid))
     return total
 
 
@@ -72,6 +92,7 @@ def task_seconds(browser):
 def measure(browser, seconds, walk):
     frames0, task0 = browser.eval("Module.frostmereFrames"), task_seconds(browser)
     cpu0, wall0 = process_cpu(browser.process.pid), time.time()
+    main0 = renderer_main_cpu(browser.process.pid)
     step = 0
     while time.time() - wall0 < seconds:
         if walk:
@@ -86,7 +107,8 @@ def measure(browser, seconds, walk):
     wall = time.time() - wall0
     main_ms = (task_seconds(browser) - task0) * 1000 / max(frames, 1)
     cpu_ms = (process_cpu(browser.process.pid) - cpu0) * 1000 / max(frames, 1)
-    return frames / wall, main_ms, cpu_ms
+    main_cpu_ms = (renderer_main_cpu(browser.process.pid) - main0) * 1000 / max(frames, 1)
+    return frames / wall, main_ms, main_cpu_ms, cpu_ms
 
 
 def page_frames(server):
@@ -103,9 +125,10 @@ def page_frames(server):
             browser.press("KeyZ", "z", 90)
             time.sleep(1.0)
             play = measure(browser, 8.0, True)
-            for name, (fps, main_ms, cpu_ms) in (("title", title), ("play", play)):
-                print("%-6s %-6s %5.1f frames a second, main thread %5.2f ms a frame, all of "
-                      "Chromium %5.2f ms of CPU a frame" % (draw, name, fps, main_ms, cpu_ms))
+            for name, (fps, main_ms, main_cpu_ms, cpu_ms) in (("title", title), ("play", play)):
+                print("%-6s %-6s %5.1f frames a second; main thread: tasks %5.2f ms, CPU %5.2f ms "
+                      "a frame; all of Chromium %5.2f ms of CPU a frame" %
+                      (draw, name, fps, main_ms, main_cpu_ms, cpu_ms))
         finally:
             browser.close()
 

@@ -162,10 +162,11 @@
           S.ahead = 0.1;
           S.mode = "worklet";
         } else {
-          // Called every 4096 frames (85 ms), far longer than a frame of the game.
-          S.node = context.createScriptProcessor(4096, 0, CHANNELS);
+          // Called every 8192 frames (170 ms), many frames of the game: with 4096 a busy
+          // machine still had it late now and then (bench/page_bench.py).
+          S.node = context.createScriptProcessor(8192, 0, CHANNELS);
           S.node.onaudioprocess = S.play;
-          S.ahead = 0.2;
+          S.ahead = 0.25;
           S.mode = "buffer";
         }
         S.node.connect(context.destination);
