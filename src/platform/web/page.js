@@ -10,12 +10,13 @@
   // PC scan codes: the kit's key table, which the keyboard fills too. A touch hunt records,
   // replays and verifies as a keyboard one.
   var SCAN = {
-    Z: 0x2C, X: 0x2D, Enter: 0x1C, H: 0x23, T: 0x14, P: 0x19, M: 0x32, C: 0x2E,
+    Z: 0x2C, X: 0x2D, Enter: 0x1C, H: 0x23, T: 0x14, P: 0x19, M: 0x32, C: 0x2E, D: 0x20,
     Up: 0xC8, Left: 0xCB, Right: 0xCD, Down: 0xD0
   };
   // The touch buttons, in the order shown. A feature with a key of its own adds its line here
   // (and its key to SCAN).
   var BUTTONS = [
+    {label: "Daily hunt", key: "D"},
     {label: "Pause", key: "P"},
     {label: "Sound", key: "M"},
     {label: "Captions", key: "C"},
