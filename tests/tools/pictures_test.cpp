@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/assets.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,6 +53,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     int Alpha(int x, int y) const { return alpha_[y * width_ + x]; }
+    int Brightest(int x, int y) const { return brightest_[y * width_ + x]; }
     // Extremes of alpha over the rectangle from (x0, y0) to (x1, y1), both corners included.
     int MaxAlpha(int x0, int y0, int x1, int y1) const { return Fold(x0, y0, x1, y1, 0, true); }
     int MinAlpha(int x0, int y0, int x1, int y1) const { return Fold(x0, y0, x1, y1, 255, false); }
@@ -101,6 +104,36 @@ TEST(Pictures, EachHasTheSizeTheGameCutsItBy) {
         ASSERT_TRUE(p.Loaded()) << c.path;
         EXPECT_EQ(p.Width(), c.width) << c.path;
         EXPECT_EQ(p.Height(), c.height) << c.path;
+    }
+}
+
+// The page draws its key lines over the title's and the frame's, at the places the game names:
+// each is opaque, meets the picture under it seamlessly at its edges, and says something else.
+TEST(Pictures, PageKeyLinesFitWhereTheGameDrawsThem) {
+    struct Case {
+        std::string line, under;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"image/UI/page_title_keys.png", "image/title.png", kPageTitleKeysX, kPageTitleKeysY},
+        {"image/UI/page_frame_keys.png", "image/UI/UI.png", kPageFrameKeysX, kPageFrameKeysY},
+    };
+    for (const Case& c : cases) {
+        const Picture line(c.line), under(c.under);
+        ASSERT_TRUE(line.Loaded() && under.Loaded()) << c.line;
+        ASSERT_LE(c.x + line.Width(), under.Width()) << c.line;
+        ASSERT_LE(c.y + line.Height(), under.Height()) << c.line;
+        EXPECT_EQ(line.MinAlpha(0, 0, line.Width() - 1, line.Height() - 1), 255) << c.line;
+        int edge_differs = 0, inside_differs = 0;
+        for (int y = 0; y < line.Height(); ++y)
+            for (int x = 0; x < line.Width(); ++x) {
+                const bool differs = line.Brightest(x, y) != under.Brightest(c.x + x, c.y + y);
+                const bool edge =
+                    x == 0 || y == 0 || x == line.Width() - 1 || y == line.Height() - 1;
+                (edge ? edge_differs : inside_differs) += differs;
+            }
+        EXPECT_EQ(edge_differs, 0) << c.line << " shows a seam";
+        EXPECT_GT(inside_differs, 50) << c.line << " says what the picture under it says";
     }
 }
 
@@ -623,7 +656,7 @@ TEST(Pictures, GeneratorDrawsTheSameBytesEveryRun) {
     const std::vector<fs::path> first = Generate(base / "first");
     const std::vector<fs::path> second = Generate(base / "second");
     ASSERT_EQ(first, second);
-    EXPECT_EQ(first.size(), 21u);
+    EXPECT_EQ(first.size(), 23u);
     for (const fs::path& file : first) {
         const std::string bytes = Bytes(base / "first" / file);
         EXPECT_FALSE(bytes.empty()) << file;
