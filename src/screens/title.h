@@ -11,6 +11,7 @@ void EnterTitle();
 // start in the same frame wins).
 void UpdateTitle();
 // Everything a new game needs: best score read, counters and clock reset, world and creatures.
-#include <cstdint>
 // With a date (YYYY-MM-DD) the game is that day's daily hunt.
 void StartGame(const std::string& daily_date = "");
+// Tests only: how long the next games last (120000 ms otherwise).
+void SetGameLengthMs(int32_t ms);
