@@ -284,13 +284,6 @@ Bot::Heading Bot::Steer() {
     return choice;
 }
 
-int RunBotInWindow(Bot& bot) {
-    SetKeySource([&bot](unsigned char table[256]) { bot.Press(table); });
-    const int code = RunEntry();
-    SetKeySource(nullptr);
-    return code;
-}
-
 int RunBot(Bot& bot) {
     const BotOptions& options = bot.Options();
     headless::SetKeyProvider([&bot](unsigned char table[256]) { bot.Press(table); });

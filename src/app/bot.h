@@ -68,5 +68,3 @@ private:
 // The whole program under the bot (headless kit already chosen): plays the bot's games from the
 // title and returns the entry's exit code. Prints a line per game and a summary.
 int RunBot(Bot& bot);
-// The same in the kit's window, the bot's keys in place of the player's.
-int RunBotInWindow(Bot& bot);

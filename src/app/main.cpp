@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -168,14 +169,22 @@ int main(int argc, char** argv) {
         Bot bot(bot_options);
         code = RunBot(bot);
     } else if (options.test_game) {
-        // The page's test of the best score: short games with a score, written as the
-        // player's own.
-        SetGameLengthMs(15000);
+        // The page's test of the best score: short games written as the player's own, each
+        // longer than the last (5, 10, 15, then 20 s), so that a later one beats an early best.
         BotOptions bot_options;
         bot_options.games = 1'000'000'000;
         bot_options.show_best = true;
         Bot bot(bot_options);
-        code = RunBotInWindow(bot);
+        const auto next_length = [&bot] {
+            return static_cast<int32_t>(std::min<size_t>(bot.Games().size() + 1, 4) * 5000);
+        };
+        SetGameLengthMs(next_length());
+        SetKeySource([&](unsigned char table[256]) {
+            bot.Press(table);
+            SetGameLengthMs(next_length());
+        });
+        code = RunEntry();
+        SetKeySource(nullptr);
     } else {
         code = RunEntry();
     }

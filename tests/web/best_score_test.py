@@ -4,8 +4,8 @@
 
 usage: best_score_test.py SITE_DIR
 
-The page with ?test-game runs the game's --test-game: the bot plays 15-second games in the
-page, and the game writes their best score as after a player's own (through the C library's
+The page with ?test-game runs the game's --test-game: the bot plays short games in the page,
+each longer than the last (5, 10, 15, then 20 s), and the game writes their best score as after a player's own (through the C library's
 files into IndexedDB). A game with a positive score, a reload, the result screen's best; then
 games until one beats it, whose score is then the file's, also after another reload.
 """
@@ -18,7 +18,7 @@ from page import check
 
 GAME = re.compile(r"^log: game (\d+): score (-?\d+),")
 BEST = re.compile(r"^log: best (-?\d+)")
-MAX_GAMES = 6  # 15 s each
+MAX_GAMES = 6  # 5 to 20 s each
 
 
 def games(browser, since):
