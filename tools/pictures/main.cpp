@@ -20,10 +20,10 @@ int PrintLayouts() {
     const struct {
         const char* path;
         Surface (*draw)();
-    } screens[] = {{"image/title.png", TitleScreen},
+    } screens[] = {{"image/title.png", [] { return TitleScreen(); }},
                    {"image/how_to_play.png", HowToPlay},
                    {"image/UI/result_UI.png", ResultScreen},
-                   {"image/UI/UI.png", Frame}};
+                   {"image/UI/UI.png", [] { return Frame(); }}};
     for (const auto& screen : screens) {
         LayoutLog log;
         StartLayoutLog(&log);
