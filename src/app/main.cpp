@@ -10,6 +10,7 @@
 #include "app/bot.h"
 #include "app/entry.h"
 #include "app/exit_codes.h"
+#include "app/hunt_sender.h"
 #include "app/run_options.h"
 #include "app/setup_comforts.h"
 #include "app/user_dir.h"
@@ -161,6 +162,15 @@ int main(int argc, char** argv) {
     }
 
     SetUpComforts(options);
+    {
+        BoardSetup board{RunSettings().board_url, RunSettings().board_name,
+                         RunSettings().board_send_always, OutboxFolder()};
+        if (!options.board_url.empty()) board.url = options.board_url;
+        if (!options.board_name.empty()) board.name = options.board_name;
+        // Somebody else's recording or the bot's games are not the player's hunts.
+        SetUpSending(board, options.replay_file.empty() && !options.bot);
+        SendOutbox();
+    }
     int code = 0;
     if (options.bot) {
         BotOptions bot_options;
@@ -190,6 +200,8 @@ int main(int argc, char** argv) {
     }
     StopTrace();
     KeepComforts();
+    // A send under way gets a little time; its hunt waits in the outbox otherwise.
+    FinishSending(2000);
 
     switch (replay::CurrentMode()) {
         case replay::Mode::recording: {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/exit_codes.h"
+#include "app/settings.h"
 #include "app/user_dir.h"
 #include "game/daily_hunt.h"
 #include "platform/assets/data_dirs.h"

@@ -6,6 +6,7 @@
 #endif
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +42,12 @@ bool ReadInt(const char* v, int low, int high, int& out) {
     return true;
 }
 
+bool ReadSend(std::string_view v, bool& always) {
+    if (v == "always") return always = true, true;
+    if (v == "ask") return always = false, true;
+    return false;
+}
+
 // inih calls this for every name = value; 0 marks the line as not understood.
 int Take(void* user, const char* section, const char* name, const char* value) {
     Parse& p = *static_cast<Parse*>(user);
@@ -55,6 +62,11 @@ int Take(void* user, const char* section, const char* name, const char* value) {
         if (key == "music_volume") ok = ReadInt(value, 0, 100, s.music_volume);
         if (key == "effects_volume") ok = ReadInt(value, 0, 100, s.effects_volume);
         if (key == "mute") ok = ReadBool(value, s.mute);
+    } else if (sec == "board") {
+        // Empty is the default: no board, or no name.
+        if (key == "url" && (ok = !*value || ValidBoardUrl(value))) s.board_url = value;
+        if (key == "name" && (ok = !*value || ValidBoardName(value))) s.board_name = value;
+        if (key == "send") ok = ReadSend(value, s.board_send_always);
     } else if (sec == "play") {
         if (key == "pause_on_focus_loss") ok = ReadBool(value, s.pause_on_focus_loss);
         if (key == "step_captions") ok = ReadBool(value, s.step_captions);
@@ -66,6 +78,51 @@ int Take(void* user, const char* section, const char* name, const char* value) {
 #endif
 
 }  // namespace
+
+bool ValidBoardUrl(const std::string& url) {
+    if (url.size() > 200 || (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0))
+        return false;
+    const std::size_t host = url.find("//") + 2;
+    if (host >= url.size() || url[host] == '/') return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c >= 0x7f) return false;
+    return true;
+}
+
+bool ValidBoardName(const std::string& name) {
+    int characters = 0;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        std::size_t length = 1;
+        uint32_t code = c;
+        if (c >= 0xf0 && c <= 0xf4) {
+            length = 4;
+            code = c & 0x07;
+        } else if (c >= 0xe0) {
+            length = 3;
+            code = c & 0x0f;
+        } else if (c >= 0xc2 && c < 0xe0) {
+            length = 2;
+            code = c & 0x1f;
+        } else if (c >= 0x80) {
+            return false;
+        }
+        if (i + length > name.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto b = static_cast<unsigned char>(name[i + k]);
+            if ((b & 0xc0) != 0x80) return false;
+            code = code << 6 | (b & 0x3f);
+        }
+        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        // Overlong forms, surrogates, and control characters (C0, DEL, C1) are not a name's.
+        if (code < least[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) ||
+            code < 0x20 || (code >= 0x7f && code < 0xa0))
+            return false;
+        i += length;
+        ++characters;
+    }
+    return characters >= 1 && characters <= 24;
+}
 
 std::string ConfigFolder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -107,7 +164,9 @@ std::string FormatSettings(const Settings& s) {
            "\neffects_volume = " + std::to_string(s.effects_volume) + "\nmute = " + b(s.mute) +
            "\n\n[play]\npause_on_focus_loss = " + b(s.pause_on_focus_loss) +
            "\nstep_captions = " + b(s.step_captions) +
-           "\npositional_steps = " + b(s.positional_steps) + "\n";
+           "\npositional_steps = " + b(s.positional_steps) + "\n\n[board]\nurl = " + s.board_url +
+           "\nname = " + s.board_name + "\nsend = " + (s.board_send_always ? "always" : "ask") +
+           "\n";
 }
 
 namespace {

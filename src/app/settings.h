@@ -15,9 +15,18 @@ struct Settings {
     bool pause_on_focus_loss = false;
     bool step_captions = false;
     bool positional_steps = false;
+    std::string board_url;           // "" : no board, and never a network connection
+    std::string board_name;          // "" : sent as "anonymous"
+    bool board_send_always = false;  // send every daily hunt without U
 
     bool operator==(const Settings&) const = default;
 };
+
+// A board's address as the settings and --board take it: http:// or https://, printable, no
+// blanks, at most 200 characters.
+bool ValidBoardUrl(const std::string& url);
+// A name on a board: 1 to 24 characters of printable UTF-8.
+bool ValidBoardName(const std::string& name);
 
 // The game's config folder, or "" when neither XDG_CONFIG_HOME nor HOME gives an absolute one.
 std::string ConfigFolder();

@@ -27,7 +27,6 @@ bool UserDirPath(std::string& path, std::string& error) {
     return false;
 }
 
-namespace {
 // mkdir -p with mode 0700 for every folder it makes; an existing one is left as it is.
 bool MakeFolders(const fs::path& folder, std::string& error) {
     struct stat st {};
@@ -45,7 +44,6 @@ bool MakeFolders(const fs::path& folder, std::string& error) {
     }
     return true;
 }
-}  // namespace
 
 bool EnterUserDir(std::string& path, std::string& error) {
     if (!UserDirPath(path, error)) return false;

@@ -10,6 +10,7 @@ namespace key {
 constexpr int escape = 0x01;
 constexpr int w = 0x11;
 constexpr int t = 0x14;
+constexpr int u = 0x16;
 constexpr int p = 0x19;
 constexpr int enter = 0x1C;
 constexpr int a = 0x1E;
@@ -36,10 +37,10 @@ struct Named {
     int code;
 };
 inline constexpr Named kNamed[] = {
-    {"Esc", escape}, {"W", w},       {"T", t},         {"Enter", enter}, {"A", a},
-    {"S", s},        {"D", d},       {"H", h},         {"Z", z},         {"X", x},
-    {"Up", up},      {"Left", left}, {"Right", right}, {"Down", down},   {"P", p},
-    {"M", m},        {"C", c},       {"Pause", pause}, {"F11", f11},     {"Alt", left_alt}};
+    {"Esc", escape},  {"W", w},          {"T", t}, {"Enter", enter}, {"A", a},   {"S", s},
+    {"D", d},         {"H", h},          {"Z", z}, {"X", x},         {"Up", up}, {"Left", left},
+    {"Right", right}, {"Down", down},    {"P", p}, {"M", m},         {"C", c},   {"Pause", pause},
+    {"F11", f11},     {"Alt", left_alt}, {"U", u}};
 
 inline std::optional<int> ByName(std::string_view name) {
     for (const Named& k : kNamed)

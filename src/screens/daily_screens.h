@@ -9,7 +9,8 @@
 void DrawDailyTitleLine();
 // Time-up of a daily hunt: the day's best raised and kept. Nothing for an ordinary game.
 void FinishDailyHunt();
-// The day's best beside the best score, and what became of sending the hunt.
-void DrawDailyResult();
+// A result frame of a daily hunt: U (or the setting to send always) sends the kept hunt to the
+// board; the day's best beside the best score, and what became of the sending.
+void UpdateDailyResult();
 // The day's best as the result screen shows it (tests).
 int32_t DailyBest();

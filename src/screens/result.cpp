@@ -51,5 +51,5 @@ void UpdateResult() {
     const unsigned gold = MakeColor(231, 202, 75);
     DrawTextFormatted(350, 420, gold, g_result_font_130, "%5.5d", g_score);
     DrawTextFormatted(90, 450, gold, g_result_font_70, "%5.5d", g_high_score);
-    DrawDailyResult();
+    UpdateDailyResult();
 }

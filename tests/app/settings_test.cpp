@@ -82,6 +82,9 @@ TEST_F(SettingsFile, AWrittenFileReadsBackTheSame) {
     s.pause_on_focus_loss = true;
     s.step_captions = true;
     s.positional_steps = true;
+    s.board_url = "https://board.example:8460/club";
+    s.board_name = "雪 fox";
+    s.board_send_always = true;
     EXPECT_EQ(SaveSettings(path_, s), "");
     Settings back;
     EXPECT_EQ(LoadSettings(path_, back), "");
@@ -138,6 +141,63 @@ TEST_F(SettingsFile, WhatCannotBeReadKeepsItsDefaultAndTheRestIsTaken) {
         EXPECT_EQ(s.mute, c.mute) << c.name;
         EXPECT_EQ(s.effects_volume, 100) << c.name;
     }
+}
+
+TEST_F(SettingsFile, ABoardIsTakenOnlyWhenItsAddressAndNameAreSound) {
+    struct Case {
+        std::string text;
+        bool complaint;
+        const char* url;
+        const char* name;
+        bool always;
+    };
+    const Case cases[] = {
+        {"[board]\nurl = http://127.0.0.1:8460\nname = Ann\nsend = always\n", false,
+         "http://127.0.0.1:8460", "Ann", true},
+        {"[board]\nurl =\nname =\nsend = ask\n", false, "", "", false},
+        {"[board]\nurl = file:///etc/passwd\n", true, "", "", false},
+        {"[board]\nurl = ftp://host/\n", true, "", "", false},
+        {"[board]\nurl = http://\n", true, "", "", false},
+        {"[board]\nurl = http://a b/\n", true, "", "", false},
+        {"[board]\nurl = https://" + std::string(300, 'a') + "\n", true, "", "", false},
+        {"[board]\nname = " + std::string(25, 'n') + "\n", true, "", "", false},
+        {"[board]\nname = " + std::string(24, 'n') + "\n", false, "", "nnnnnnnnnnnnnnnnnnnnnnnn",
+         false},
+        {Bytes("[board]\nname = a\x01b\n"), true, "", "", false},
+        {"[board]\nname = \xc3\x28\n", true, "", "", false},  // not UTF-8
+        {"[board]\nsend = sometimes\n", true, "", "", false},
+    };
+    for (const Case& c : cases) {
+        WriteFile(c.text);
+        Settings s;
+        const std::string complaint = LoadSettings(path_, s);
+        EXPECT_EQ(!complaint.empty(), c.complaint) << c.text << complaint;
+        EXPECT_EQ(s.board_url, c.url) << c.text;
+        EXPECT_EQ(s.board_name, c.name) << c.text;
+        EXPECT_EQ(s.board_send_always, c.always) << c.text;
+    }
+}
+
+TEST(BoardName, PrintableUtf8OfOneTo24Characters) {
+    const struct {
+        std::string name;
+        bool ok;
+    } cases[] = {
+        {"a", true},
+        {"今日の狩り", true},
+        {std::string(24, 'x'), true},
+        {"Ｆｏｘ" + std::string(21, 'x'), true},  // characters, not bytes
+        {"", false},
+        {std::string(25, 'x'), false},
+        {"tab\there", false},
+        {"del\x7f", false},
+        {"c1\xc2\x85", false},        // NEL, a C1 control
+        {"\xc0\xaf", false},          // overlong '/'
+        {"\xed\xa0\x80", false},      // a surrogate
+        {"cut\xe4\xbb", false},       // a sequence cut short
+        {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+    };
+    for (const auto& c : cases) EXPECT_EQ(ValidBoardName(c.name), c.ok) << c.name;
 }
 
 TEST_F(SettingsFile, AFileThatIsNotAFileGivesDefaults) {

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// Daily hunts sent to the player's board, off the frame loop. A worker thread first writes each
+// hunt to the outbox (one file per hunt, written safely), then posts it: what the board accepts
+// leaves the outbox, what it refuses is moved aside into outbox/refused (never sent again), and
+// what cannot reach it waits for the next start that has a board. Without a board nothing here
+// runs: no thread, no socket.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BoardSetup {
+    std::string url;  // "" : no board
+    std::string name;
+    bool send_always = false;
+    std::string outbox;  // the outbox folder
+};
+
+// Once at start-up. `allowed` is false for runs that are not the player's own games (a recording
+// played back, the bot): they never send.
+void SetUpSending(const BoardSetup& setup, bool allowed);
+bool BoardConfigured();
+bool SendAlways();
+// $XDG_DATA_HOME/frostmere/outbox (else ~/.local/share/frostmere/outbox); "" when neither names
+// a folder.
+std::string OutboxFolder();
+
+// Each hunt waiting in the outbox goes out, oldest name first, until one cannot reach the board.
+void SendOutbox();
+// The hunt of the result screen: `file` is its recording's bytes, `key` names its outbox file.
+void SendHunt(std::vector<unsigned char> file, const std::string& key);
+
+enum class SendState { none, sending, accepted, refused, later };
+struct SendStatus {
+    SendState state = SendState::none;
+    int rank = 0;
+    int of = 0;
+    std::string day;
+    std::string reason;
+};
+// What became of the last SendHunt; none after ForgetHunt.
+SendStatus HuntStatus();
+void ForgetHunt();
+// At exit: up to `ms` for the sends under way (what is not done stays in the outbox); true when
+// nothing is left running.
+bool FinishSending(int ms);
