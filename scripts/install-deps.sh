@@ -14,6 +14,7 @@ play=(
   libvorbis-dev libogg-dev libmp3lame-dev libcairo2-dev libfreetype-dev libstb-dev
   libsodium-dev libinih-dev zlib1g-dev libpng-dev libebur128-dev
   nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev libpqxx-dev libseccomp-dev
+  libcurl4-openssl-dev
 )
 test=(
   git clang-format
