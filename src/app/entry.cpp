@@ -16,6 +16,7 @@
 #include "game/update.h"
 #include "game/world.h"
 #include "platform/kit.h"
+#include "platform/replay/replay.h"
 #include "screens/result.h"
 #include "screens/title.h"
 
@@ -111,8 +112,11 @@ int RunEntry() {
         SetDrawTarget(kBackBuffer);
         KeyInputData::Instance().Refresh();
         LoadAssets();
-        if (std::exchange(g_begin_with_game, false))
-            StartGame(g_first_daily_date);
+        // A recording that begins at a game plays from there, whoever plays it back.
+        const bool tape_at_game =
+            replay::CurrentMode() == replay::Mode::playing && replay::PlayingTape().begins_at_game;
+        if (std::exchange(g_begin_with_game, false) || tape_at_game)
+            StartGame(tape_at_game ? "" : g_first_daily_date);
         else
             EnterTitle();
 

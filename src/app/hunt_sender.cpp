@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "app/user_dir.h"
-#include "platform/board/board_client.h"
 #include "platform/files/files.h"
 #include "platform/replay/replay.h"
 
@@ -96,7 +95,7 @@ bool Deliver(Shared& shared, const BoardSetup& setup, Job& job) {
         bytes = std::move(read.bytes);
     }
     const board::Reply reply =
-        board::Send(setup.url, setup.name.empty() ? kAnonymous : setup.name, bytes);
+        setup.send(setup.url, setup.name.empty() ? kAnonymous : setup.name, bytes);
     SendStatus status;
     status.reason = reply.reason;
     switch (reply.kind) {
@@ -169,7 +168,7 @@ void SetUpSending(const BoardSetup& setup, bool allowed) {
 }
 
 bool BoardConfigured() {
-    return S().allowed && !S().setup.url.empty();
+    return S().allowed && !S().setup.url.empty() && S().setup.send;
 }
 
 bool SendAlways() {

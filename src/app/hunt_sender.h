@@ -10,11 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/board/board_client.h"
+
+// board::Send, handed in by the program: what links the game's library alone has no network.
+using SendToBoard = board::Reply (*)(const std::string& board_url, const std::string& name,
+                                     const std::vector<unsigned char>& hunt);
+
 struct BoardSetup {
     std::string url;  // "" : no board
     std::string name;
     bool send_always = false;
-    std::string outbox;  // the outbox folder
+    std::string outbox;          // the outbox folder
+    SendToBoard send = nullptr;  // nullptr: no way to send, as with no board
 };
 
 // Once at start-up. `allowed` is false for runs that are not the player's own games (a recording

@@ -150,8 +150,6 @@ int main(int argc, char** argv) {
             Say(error);
             return kExitBadRecording;
         }
-        // The day of a daily hunt is found from its value as the game starts.
-        if (tape.begins_at_game) BeginWithGame("");
         replay::StartPlaying(std::move(tape));
     }
     if (!options.daily_date.empty()) BeginWithGame(options.daily_date);
@@ -164,7 +162,7 @@ int main(int argc, char** argv) {
     SetUpComforts(options);
     {
         BoardSetup board{RunSettings().board_url, RunSettings().board_name,
-                         RunSettings().board_send_always, OutboxFolder()};
+                         RunSettings().board_send_always, OutboxFolder(), board::Send};
         if (!options.board_url.empty()) board.url = options.board_url;
         if (!options.board_name.empty()) board.name = options.board_name;
         // Somebody else's recording or the bot's games are not the player's hunts.

@@ -4,9 +4,9 @@
 # U sends the kept hunt, which plays back on its own to the game's end; a board that is down
 # leaves it in the outbox until the next start; a refused one is set aside for good; and with no
 # board the game never makes a socket at all.
-#   check_board_sending.sh GAME STUB_BOARD NO_SOCKET
+#   check_board_sending.sh GAME STUB_BOARD NO_SOCKET VERIFY
 set -euo pipefail
-game=$1 stub=$2 no_socket=$3
+game=$1 stub=$2 no_socket=$3 verify=$4
 work=$(mktemp -d)
 boards=()
 cleanup() {
@@ -59,6 +59,8 @@ kept=$("$game" --headless --replay "$sent/1.rec") || fail "the sent hunt did not
 echo "sent: $kept"
 [[ ${kept% frames *} == "${line% frames *}" && ${kept##* } == "${line##* }" ]] ||
   fail "the sent hunt ended otherwise than the game"
+verdict=$("$verify" <"$sent/1.rec") || true
+[[ $verdict == *'"ok":true'* ]] || fail "a board's verifier refused the kept hunt: $verdict"
 [[ -z $(ls -A "$outbox") ]] || fail "an accepted hunt stayed in the outbox"
 
 # A board that is down: the hunt waits, and the next start with a board sends it.

@@ -159,7 +159,6 @@ TEST_F(SettingsFile, ABoardIsTakenOnlyWhenItsAddressAndNameAreSound) {
         {"[board]\nurl = ftp://host/\n", true, "", "", false},
         {"[board]\nurl = http://\n", true, "", "", false},
         {"[board]\nurl = http://a b/\n", true, "", "", false},
-        {"[board]\nurl = https://" + std::string(300, 'a') + "\n", true, "", "", false},
         {"[board]\nname = " + std::string(25, 'n') + "\n", true, "", "", false},
         {"[board]\nname = " + std::string(24, 'n') + "\n", false, "", "nnnnnnnnnnnnnnnnnnnnnnnn",
          false},
@@ -176,6 +175,16 @@ TEST_F(SettingsFile, ABoardIsTakenOnlyWhenItsAddressAndNameAreSound) {
         EXPECT_EQ(s.board_name, c.name) << c.text;
         EXPECT_EQ(s.board_send_always, c.always) << c.text;
     }
+}
+
+TEST(BoardUrl, HttpOrHttpsPrintableAndShort) {
+    EXPECT_TRUE(ValidBoardUrl("http://127.0.0.1:8460"));
+    EXPECT_TRUE(ValidBoardUrl("https://b.example/club/"));
+    EXPECT_TRUE(ValidBoardUrl("https://" + std::string(192, 'a')));  // 200 characters
+    EXPECT_FALSE(ValidBoardUrl("https://" + std::string(193, 'a')));
+    for (const char* bad : {"", "http://", "https:///path", "HTTP://x", "file:///etc/passwd",
+                            "http://a\tb", "http://a\x7f", "http://\xc3\xa9"})
+        EXPECT_FALSE(ValidBoardUrl(bad)) << bad;
 }
 
 TEST(BoardName, PrintableUtf8OfOneTo24Characters) {

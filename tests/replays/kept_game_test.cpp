@@ -29,13 +29,12 @@ protected:
         uint64_t state;
         std::string daily;
     };
-    // A fresh run that plays `tape` alone, from the game it begins with.
+    // A fresh run that plays `tape` alone, from the game it begins with (nothing else says so).
     End PlayAlone(replay::Tape tape) {
         HeadlessTest::TearDown();
         HeadlessTest::SetUp();
         replay::Stop();
         StopTrace();  // a whole game of calls is not looked at
-        BeginWithGame("");
         replay::StartPlaying(std::move(tape));
         EXPECT_EQ(RunEntry(), 0);
         EXPECT_EQ(replay::PlaybackEnding(), replay::Ending::finished) << replay::DivergenceReport();

@@ -40,7 +40,7 @@ protected:
     }
     // A daily hunt to its result screen, with a board at `url`.
     void HuntEnds(const std::string& url, bool always = false) {
-        SetUpSending({url, "Ann", always, outbox_}, true);
+        SetUpSending({url, "Ann", always, outbox_, board::Send}, true);
         StartGame("2026-12-16");
         g_score = 1200;
         FinishGame();
@@ -143,7 +143,7 @@ TEST_F(DailySending, ABoardThatIsDownKeepsTheHuntForTheNextStart) {
 
     // The next start with a board sends it, and it leaves the outbox.
     StubBoard board(StubBoard::Mode::accept);
-    SetUpSending({board.Url(), "", false, outbox_}, true);
+    SetUpSending({board.Url(), "", false, outbox_, board::Send}, true);
     SendOutbox();
     EXPECT_TRUE(FinishSending(5000));
     ASSERT_EQ(board.Requests().size(), 1u);
@@ -154,21 +154,21 @@ TEST_F(DailySending, ABoardThatIsDownKeepsTheHuntForTheNextStart) {
 TEST_F(DailySending, OnlyADailyHuntWithABoardIsSent) {
     StubBoard board(StubBoard::Mode::accept);
     // No board: U does nothing, and the screen says how to set one.
-    SetUpSending({"", "", false, outbox_}, true);
+    SetUpSending({"", "", false, outbox_, board::Send}, true);
     StartGame("2026-12-16");
     FinishGame();
     Press({key::u});
     UpdateResult();
     EXPECT_EQ(Said(), "\"no board to send to:\"");
     // An ordinary game: nothing about boards at all.
-    SetUpSending({board.Url(), "", true, outbox_}, true);
+    SetUpSending({board.Url(), "", true, outbox_, board::Send}, true);
     StartGame();
     FinishGame();
     Press({key::u});
     UpdateResult();
     EXPECT_EQ(Said(), "");
     // A run that is not the player's (a replay, the bot) never sends.
-    SetUpSending({board.Url(), "", true, outbox_}, false);
+    SetUpSending({board.Url(), "", true, outbox_, board::Send}, false);
     StartGame("2026-12-16");
     FinishGame();
     Press({key::u});
