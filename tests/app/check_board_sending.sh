@@ -20,8 +20,8 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 outbox="$work/data/frostmere/outbox"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A daily hunt from the command line: walk a little, U (scan code 16) on the result screen.
-printf 'D 5 300\nS 301 700\n16 7260 7262\n' >hunt.keys
+# A daily hunt from the command line: walk a little, U on the result screen.
+printf 'D 5 300\nS 301 700\nU 7260 7262\n' >hunt.keys
 hunt() {  # extra switches; prints the summary line
   "$game" --headless --daily 2026-12-16 --keys hunt.keys --frames 7400 --record game.rec "$@"
 }
