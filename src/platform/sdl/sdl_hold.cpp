@@ -23,19 +23,14 @@ void HeldFrame::Capture(SDL_Renderer* renderer) {
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                              out_w * 4) != 0)
         return;
-    texture_ =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    texture_.reset(
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h));
     if (!texture_) return;
-    SDL_UpdateTexture(texture_, nullptr, pixels.data(), out_w * 4);
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    SDL_UpdateTexture(texture_.get(), nullptr, pixels.data(), out_w * 4);
+    SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
 }
 
 void HeldFrame::Draw(SDL_Renderer* renderer) {
     if (!texture_ || !renderer) return;
-    SDL_RenderCopy(renderer, texture_, nullptr, nullptr);
-}
-
-void HeldFrame::Drop() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
+    SDL_RenderCopy(renderer, texture_.get(), nullptr, nullptr);
 }

@@ -5,15 +5,16 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/sdl/sdl_owned.h"
+
 class HeldFrame {
 public:
     // Keeps what the back buffer shows now; does nothing while a render target is bound.
     void Capture(SDL_Renderer* renderer);
     // Draws it over the whole picture (nothing when there is none).
     void Draw(SDL_Renderer* renderer);
-    void Drop();
-    ~HeldFrame() { Drop(); }
+    void Drop() { texture_.reset(); }
 
 private:
-    SDL_Texture* texture_ = nullptr;
+    TexturePtr texture_;
 };

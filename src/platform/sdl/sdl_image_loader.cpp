@@ -12,6 +12,11 @@
 
 namespace {
 
+// Replaces s by its copy in another format; keeps it when the copy cannot be made.
+void ConvertSurface(SurfacePtr& s, Uint32 format) {
+    if (SDL_Surface* copy = SDL_ConvertSurfaceFormat(s.get(), format, 0)) s.reset(copy);
+}
+
 bool MayHaveAlpha(SDL_Surface* s) {
     return SDL_ISPIXELFORMAT_ALPHA(s->format->format) || s->format->palette || SDL_HasColorKey(s);
 }
@@ -27,35 +32,11 @@ bool AnyAlpha(SDL_Surface* argb) {
     return false;
 }
 
-}  // namespace
-
-void ConvertSurface(SDL_Surface** s, Uint32 format) {
-    if (SDL_Surface* copy = SDL_ConvertSurfaceFormat(*s, format, 0)) {
-        SDL_FreeSurface(*s);
-        *s = copy;
-    }
-}
-
-namespace {
-
 uint32_t BigEndian32(const unsigned char* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
 }  // namespace
-
-DecodedPicture& DecodedPicture::operator=(DecodedPicture&& o) noexcept {
-    if (this == &o) return *this;
-    SDL_FreeSurface(surface);
-    surface = std::exchange(o.surface, nullptr);
-    alpha = o.alpha;
-    sprites = std::move(o.sprites);
-    return *this;
-}
-
-DecodedPicture::~DecodedPicture() {
-    SDL_FreeSurface(surface);
-}
 
 std::optional<AssetBytes> ReadPicture(const std::string& path, int* w, int* h) {
     auto bytes = ReadAsset(path);
@@ -72,36 +53,36 @@ std::optional<AssetBytes> ReadPicture(const std::string& path, int* w, int* h) {
     return bytes;
 }
 
-SDL_Surface* SurfaceFromPng(const AssetBytes& png) {
+SurfacePtr SurfaceFromPng(const AssetBytes& png) {
     SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
-    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+    return SurfacePtr(rw ? IMG_Load_RW(rw, 1) : nullptr);
 }
 
 DecodedPicture DecodePicture(PictureJob job) {
     DecodedPicture out;
-    SDL_Surface* surface = SurfaceFromPng(job.bytes);
+    SurfacePtr surface = SurfaceFromPng(job.bytes);
     AssetBytes().swap(job.bytes);
     if (!surface) return out;
     // The texture keeps the picture's own format: SDL blends ARGB and ABGR with different
     // rounding, and the picture must not change.
-    SDL_Surface* copy = nullptr;
-    if (MayHaveAlpha(surface)) {
-        copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        out.alpha = !copy || AnyAlpha(copy);
+    SurfacePtr copy;
+    if (MayHaveAlpha(surface.get())) {
+        copy.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        out.alpha = !copy || AnyAlpha(copy.get());
     }
     // Pictures saved with an alpha channel they never use become plain copies, which the
     // software renderer does far faster than blends.
     if (!out.alpha && SDL_ISPIXELFORMAT_ALPHA(surface->format->format))
-        ConvertSurface(&surface, SDL_PIXELFORMAT_RGB888);
-    out.surface = surface;
+        ConvertSurface(surface, SDL_PIXELFORMAT_RGB888);
     // The compositor cuts every picture, opaque ones too.
-    if (job.sprites && !copy) copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (job.sprites && !copy)
+        copy.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    out.surface = std::move(surface);
     if (copy && job.sprites) {
         const auto* pixels = static_cast<const uint32_t*>(copy->pixels);
         for (const SDL_Rect& c : job.cells)
             out.sprites.push_back(compose::MakeSprite(pixels, copy->pitch / 4, c.x, c.y, c.w, c.h));
     }
-    SDL_FreeSurface(copy);
     return out;
 }
 

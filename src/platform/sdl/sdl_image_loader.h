@@ -18,6 +18,7 @@
 
 #include "platform/assets/asset_source.h"
 #include "platform/compose/sprite.h"
+#include "platform/sdl/sdl_owned.h"
 
 struct PictureJob {
     AssetBytes bytes;  // checked PNG
@@ -25,25 +26,18 @@ struct PictureJob {
     bool sprites = false;  // cut every cell for the compositor
 };
 
-// A decoded picture, ready to become a texture. Owns its surfaces.
+// A decoded picture, ready to become a texture.
 struct DecodedPicture {
-    SDL_Surface* surface = nullptr;        // the texture's pixels, in the picture's own format
+    SurfacePtr surface;                    // the texture's pixels, in the picture's own format
     bool alpha = false;                    // some pixel is less than opaque
     std::vector<compose::Sprite> sprites;  // one a cell, or none
-
-    DecodedPicture() = default;
-    DecodedPicture(DecodedPicture&& o) noexcept { *this = std::move(o); }
-    DecodedPicture& operator=(DecodedPicture&& o) noexcept;
-    ~DecodedPicture();
 };
 
 // The picture's bytes when they are a sound PNG (a damaged picture is a missing one), and its
 // width and height from the header.
 std::optional<AssetBytes> ReadPicture(const std::string& path, int* w, int* h);
-// Decodes the bytes of ReadPicture; nullptr when they do not decode.
-SDL_Surface* SurfaceFromPng(const AssetBytes& png);
-// Replaces *s by its copy in another format; keeps it when the copy cannot be made.
-void ConvertSurface(SDL_Surface** s, Uint32 format);
+// Decodes the bytes of ReadPicture; null when they do not decode.
+SurfacePtr SurfaceFromPng(const AssetBytes& png);
 // Decodes on the calling thread; a picture that does not decode has no surface.
 DecodedPicture DecodePicture(PictureJob job);
 

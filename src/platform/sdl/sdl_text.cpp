@@ -88,10 +88,6 @@ bool SdlText::Open() {
 
 void SdlText::Close() {
     DropCache();
-    for (Font& f : fonts_) {
-        if (f.face) TTF_CloseFont(f.face);
-        if (f.stroke) TTF_CloseFont(f.stroke);
-    }
     fonts_.clear();
     if (open_) TTF_Quit();
     open_ = false;
@@ -104,34 +100,33 @@ int SdlText::CreateFont(const std::string& face, int size, int thickness) {
     if (file.path.empty()) return -1;
     Font font;
     // At SDL_ttf's 72 dpi a point is a pixel: the em square is `size` pixels high.
-    font.face = TTF_OpenFontIndex(file.path.c_str(), size, file.index);
+    font.face.reset(TTF_OpenFontIndex(file.path.c_str(), size, file.index));
     if (!font.face) return -1;
     // The stroke grows with both the size and the thickness; thin sizes stay plain.
     font.outline = static_cast<int>(std::lround(size * std::clamp(thickness, 0, 10) / 400.0));
     if (font.outline > 0) {
-        font.stroke = TTF_OpenFontIndex(file.path.c_str(), size, file.index);
+        font.stroke.reset(TTF_OpenFontIndex(file.path.c_str(), size, file.index));
         if (font.stroke)
-            TTF_SetFontOutline(font.stroke, font.outline);
+            TTF_SetFontOutline(font.stroke.get(), font.outline);
         else
             font.outline = 0;
     }
-    fonts_.push_back(font);
+    fonts_.push_back(std::move(font));
     return static_cast<int>(fonts_.size()) - 1;
 }
 
-SDL_Surface* SdlText::Render(const Font& font, unsigned colour, const std::string& text) const {
+SurfacePtr SdlText::Render(const Font& font, unsigned colour, const std::string& text) const {
     const SDL_Color c{static_cast<Uint8>((colour >> 16) & 255),
                       static_cast<Uint8>((colour >> 8) & 255), static_cast<Uint8>(colour & 255),
                       255};
-    SDL_Surface* plain = TTF_RenderUTF8_Blended(font.face, text.c_str(), c);
+    SurfacePtr plain(TTF_RenderUTF8_Blended(font.face.get(), text.c_str(), c));
     if (!plain || !font.stroke) return plain;
     // Emboldened: the outlined glyphs with the plain ones laid over their hollow middles.
-    SDL_Surface* bold = TTF_RenderUTF8_Blended(font.stroke, text.c_str(), c);
+    SurfacePtr bold(TTF_RenderUTF8_Blended(font.stroke.get(), text.c_str(), c));
     if (!bold) return plain;
     SDL_Rect at{font.outline, font.outline, plain->w, plain->h};
-    SDL_SetSurfaceBlendMode(plain, SDL_BLENDMODE_BLEND);
-    SDL_BlitSurface(plain, nullptr, bold, &at);
-    SDL_FreeSurface(plain);
+    SDL_SetSurfaceBlendMode(plain.get(), SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(plain.get(), nullptr, bold.get(), &at);
     return bold;
 }
 
@@ -144,20 +139,17 @@ void SdlText::Draw(int x, int y, unsigned colour, int font, const std::string& t
     if (it == cache_.end()) {
         Line line;
         line.id = ++next_id_;
-        if (SDL_Surface* s = Render(f, colour, text)) {
-            line.pixels = s;
-            // The compositor reads straight ARGB, which SDL_ttf gives; anything else is converted.
-            if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-                line.pixels = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-                SDL_FreeSurface(s);
-            }
-        }
+        line.pixels = Render(f, colour, text);
+        // The compositor reads straight ARGB, which SDL_ttf gives; anything else is converted.
+        if (line.pixels && line.pixels->format->format != SDL_PIXELFORMAT_ARGB8888)
+            line.pixels.reset(
+                SDL_ConvertSurfaceFormat(line.pixels.get(), SDL_PIXELFORMAT_ARGB8888, 0));
         // A line that cannot be drawn is remembered too, so it is not retried every frame.
-        it = cache_.emplace(std::move(key), line).first;
+        it = cache_.emplace(std::move(key), std::move(line)).first;
     }
     Line& line = it->second;
     line.last_frame = frame_;
-    const SDL_Surface* px = line.pixels;
+    const SDL_Surface* px = line.pixels.get();
     if (!px) return;
     // The outline widens the glyphs on every side; the text keeps its top-left corner.
     const int left = x - f.outline, top = y - f.outline;
@@ -168,21 +160,15 @@ void SdlText::Draw(int x, int y, unsigned colour, int font, const std::string& t
         video_.DrawComposedText(line.sprite, line.id, left, top);
         return;
     }
-    if (!line.texture) line.texture = SDL_CreateTextureFromSurface(video_.Renderer(), line.pixels);
-    video_.DrawTransparentTexture(line.texture, SDL_Rect{left, top, px->w, px->h});
-}
-
-void SdlText::Free(Line& line) {
-    if (line.texture) SDL_DestroyTexture(line.texture);
-    if (line.pixels) SDL_FreeSurface(line.pixels);
-    line = Line{};
+    if (!line.texture)
+        line.texture.reset(SDL_CreateTextureFromSurface(video_.Renderer(), line.pixels.get()));
+    video_.DrawTransparentTexture(line.texture.get(), SDL_Rect{left, top, px->w, px->h});
 }
 
 void SdlText::EndFrame() {
     ++frame_;
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (frame_ - it->second.last_frame > kKeepFrames) {
-            Free(it->second);
             it = cache_.erase(it);
         } else {
             ++it;
@@ -191,6 +177,5 @@ void SdlText::EndFrame() {
 }
 
 void SdlText::DropCache() {
-    for (auto& [key, line] : cache_) Free(line);
     cache_.clear();
 }

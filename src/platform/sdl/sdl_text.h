@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/compose/sprite.h"
+#include "platform/sdl/sdl_owned.h"
 
 class SdlVideo;
 
@@ -22,6 +23,9 @@ std::string FindFontFile(const std::string& face);
 class SdlText {
 public:
     explicit SdlText(SdlVideo& video) : video_(video) {}
+    SdlText(const SdlText&) = delete;
+    SdlText& operator=(const SdlText&) = delete;
+    ~SdlText() { Close(); }
     bool Open();
     void Close();
 
@@ -35,22 +39,20 @@ public:
 
 private:
     struct Font {
-        TTF_Font* face = nullptr;
-        TTF_Font* stroke = nullptr;  // the same face outlined, for heavier weights
+        FontPtr face;
+        FontPtr stroke;  // the same face outlined, for heavier weights
         int outline = 0;
     };
     // A rendered line, as pixels; the compositor's sprite and SDL's texture are made from them
     // when first drawn that way.
     struct Line {
-        SDL_Surface* pixels = nullptr;
-        SDL_Texture* texture = nullptr;
+        SurfacePtr pixels;
+        TexturePtr texture;
         std::shared_ptr<const compose::Sprite> sprite;
         unsigned id = 0;
         uint64_t last_frame = 0;
     };
-    static void Free(Line& line);
-
-    SDL_Surface* Render(const Font& font, unsigned colour, const std::string& text) const;
+    SurfacePtr Render(const Font& font, unsigned colour, const std::string& text) const;
 
     SdlVideo& video_;
     bool open_ = false;
