@@ -35,20 +35,18 @@ void SdlCompositor::Open(SDL_Renderer* renderer, int width, int height) {
     const Uint32 format = window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888
                               ? SDL_PIXELFORMAT_RGB888
                               : SDL_PIXELFORMAT_ARGB8888;
-    SDL_Texture* stream =
-        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+    TexturePtr stream(
+        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height));
     if (!stream) return;
-    SDL_SetTextureBlendMode(stream, SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(stream.get(), SDL_BLENDMODE_NONE);
     renderer_ = renderer;
-    Surface& back = surfaces_[kBack];
-    back.canvas.Resize(width, height);
-    back.texture = stream;
+    back_.canvas.Resize(width, height);
+    back_.stream = std::move(stream);
 }
 
 void SdlCompositor::Close() {
-    if (auto it = surfaces_.find(kBack); it != surfaces_.end() && it->second.texture)
-        SDL_DestroyTexture(it->second.texture);  // the targets belong to the video
-    surfaces_.clear();
+    back_ = {};
+    targets_.clear();
     sprites_.clear();
     renderer_ = nullptr;
 }
@@ -56,15 +54,15 @@ void SdlCompositor::Close() {
 void SdlCompositor::AddSprite(int image, compose::Sprite sprite) {
     if (image < 0) return;
     BeforeSourceChange(image);
-    if (Surface* back = Find(kBack)) back->shown_valid = false;  // it may show the old one
-    ++sprites_changed_;  // a cover of the old picture is no longer one of this
+    back_.shown_valid = false;  // it may show the old one
+    ++sprites_changed_;         // a cover of the old picture is no longer one of this
     if (sprites_.size() <= static_cast<size_t>(image)) sprites_.resize(image + 1);
     sprites_[image] = std::make_unique<compose::Sprite>(std::move(sprite));
 }
 
 void SdlCompositor::AddTarget(int image, SDL_Texture* t, int w, int h) {
     if (!Active() || !t) return;
-    Surface& s = surfaces_[image];
+    Target& s = targets_[image];
     s.canvas.Resize(w, h);
     ++s.version;  // made again after a reset: blank now
     s.texture = t;
@@ -75,23 +73,30 @@ void SdlCompositor::AddTarget(int image, SDL_Texture* t, int w, int h) {
 }
 
 SdlCompositor::Surface* SdlCompositor::Find(int target) {
-    auto it = surfaces_.find(target);
-    return it == surfaces_.end() ? nullptr : &it->second;
+    if (target == kBack) return Active() ? &back_ : nullptr;
+    return FindTarget(target);
+}
+
+const SdlCompositor::Surface* SdlCompositor::Find(int target) const {
+    return const_cast<SdlCompositor*>(this)->Find(target);
+}
+
+SdlCompositor::Target* SdlCompositor::FindTarget(int image) {
+    auto it = targets_.find(image);
+    return it == targets_.end() ? nullptr : &it->second;
 }
 
 bool SdlCompositor::Composes(int target) const {
-    return Active() && surfaces_.count(target) != 0;
+    return Find(target) != nullptr;
 }
 
 bool SdlCompositor::CanDraw(int image) const {
     if (!Active() || image < 0) return false;
-    return (static_cast<size_t>(image) < sprites_.size() && sprites_[image]) ||
-           surfaces_.count(image) != 0;
+    return HasSprite(image) || targets_.count(image) != 0;
 }
 
 bool SdlCompositor::HasAlpha(int image) const {
-    return image >= 0 && static_cast<size_t>(image) < sprites_.size() && sprites_[image] &&
-           sprites_[image]->HasAlpha();
+    return HasSprite(image) && sprites_[image]->HasAlpha();
 }
 
 compose::Canvas& SdlCompositor::Canvas(int target, const compose::Rect& touched,
@@ -101,18 +106,22 @@ compose::Canvas& SdlCompositor::Canvas(int target, const compose::Rect& touched,
     else
         BeforeSourceChange(target);
     Surface& s = *Find(target);
-    s.shown_valid = false;  // drawn outside the queue
     ++s.version;
-    if (s.sdl_newer) ReadBack(target, s);
-    if (s.stale.Set() && !s.stale.rect.Intersect(touched).Empty()) Unstale(s);
+    if (s.sdl_newer) ReadBack(target);
+    if (target == kBack) {
+        back_.shown_valid = false;  // drawn outside the queue
+        if (back_.stale.Set() && !back_.stale.rect.Intersect(touched).Empty()) Unstale();
+    } else {
+        Target& t = *FindTarget(target);
+        for (compose::Tiles* tiles : {&t.since_cover, &t.since_mark}) {
+            if (ink)
+                tiles->Mark(*ink, touched.x0, touched.y0);
+            else
+                tiles->Mark(touched);
+        }
+    }
     s.canvas_newer = true;
     s.dirty = s.dirty.Union(touched.Intersect(s.canvas.Whole()));
-    for (compose::Tiles* tiles : {&s.since_cover, &s.since_mark}) {
-        if (ink)
-            tiles->Mark(*ink, touched.x0, touched.y0);
-        else
-            tiles->Mark(touched);
-    }
     return s.canvas;
 }
 
@@ -120,8 +129,8 @@ void SdlCompositor::Clear(int target) {
     Surface& s = *Find(target);
     s.sdl_newer = false;  // every pixel is replaced
     if (target == kBack) {
-        s.pending = true;
-        s.ops.clear();
+        back_.pending = true;
+        back_.ops.clear();
         return;
     }
     compose::Canvas& c = Canvas(target, s.canvas.Whole());
@@ -130,17 +139,23 @@ void SdlCompositor::Clear(int target) {
 
 void SdlCompositor::DrawImage(int target, int image, int x, int y, const compose::Paint& paint) {
     if (image == target || !CanDraw(image)) return;
-    const Surface* src = Find(image);
+    const Target* src = FindTarget(image);
     const int w = src ? src->canvas.w : sprites_[image]->w;
     const int h = src ? src->canvas.h : sprites_[image]->h;
-    Surface& t = *Find(target);
-    if (target == kBack && t.pending) {
-        t.ops.push_back({image, x, y, w, h, paint, src ? src->version : 0u, nullptr});
+    const unsigned source_version = src ? src->version : 0u;
+    const compose::Rect at{x, y, x + w, y + h};
+    if (target == kBack) {
+        if (back_.pending) {
+            back_.ops.push_back({image, x, y, w, h, paint, source_version, nullptr});
+            return;
+        }
+        compose::Canvas& c = Canvas(kBack, at);
+        DrawNow(c, image, x, y, paint, c.Whole());
         return;
     }
-    const compose::Rect at{x, y, x + w, y + h};
+    Target& t = *FindTarget(target);
     const bool covers = !paint.see_through && at.Intersect(t.canvas.Whole()) == t.canvas.Whole();
-    const Cover cover{image, x, y, paint, src ? src->version : 0u, sprites_changed_};
+    const Cover cover{image, x, y, paint, source_version, sprites_changed_};
     // Laid again (SDL drew nothing on it since): only where it was drawn on since, the rest
     // shows it still.
     const bool again = covers && t.cover == cover && !t.sdl_newer && !t.since_cover.All();
@@ -161,9 +176,9 @@ void SdlCompositor::DrawImage(int target, int image, int x, int y, const compose
     }
 }
 
-void SdlCompositor::TouchAll(Surface& s) {
-    s.since_cover.MarkAll();
-    s.since_mark.MarkAll();
+void SdlCompositor::TouchAll(Target& t) {
+    t.since_cover.MarkAll();
+    t.since_mark.MarkAll();
 }
 
 void SdlCompositor::DrawNow(compose::Canvas& c, int image, int x, int y,
@@ -172,8 +187,8 @@ void SdlCompositor::DrawNow(compose::Canvas& c, int image, int x, int y,
         compose::Draw(c, *sprites_[image], x, y, paint, clip);
         return;
     }
-    Surface& src = *Find(image);
-    if (src.sdl_newer) ReadBack(image, src);
+    Target& src = *FindTarget(image);
+    if (src.sdl_newer) ReadBack(image);
     compose::Draw(c, src.canvas, x, y, paint, clip);
 }
 
@@ -187,10 +202,9 @@ void SdlCompositor::DrawSprite(int target, const compose::Sprite& sprite, int x,
 void SdlCompositor::DrawShared(int target, std::shared_ptr<const compose::Sprite> sprite,
                                unsigned id, int x, int y, const compose::Paint& paint) {
     if (!sprite) return;
-    Surface& t = *Find(target);
-    if (target == kBack && t.pending) {
+    if (target == kBack && back_.pending) {
         const int w = sprite->w, h = sprite->h;
-        t.ops.push_back({-1, x, y, w, h, paint, id, std::move(sprite)});
+        back_.ops.push_back({-1, x, y, w, h, paint, id, std::move(sprite)});
         return;
     }
     DrawSprite(target, *sprite, x, y, paint);
@@ -210,61 +224,85 @@ void SdlCompositor::BeforeSdlDraw(int target) {
     else if (Find(target))
         BeforeSourceChange(target);
     Surface* s = Find(target);
-    if (s && s->canvas_newer) Push(target, *s);
+    if (s && s->canvas_newer) Push(target);
 }
 
 void SdlCompositor::AfterSdlDraw(int target) {
-    if (Surface* s = Find(target)) {
-        s->sdl_newer = true;
-        ++s->version;
-        if (target == kBack) s->screen_kept = false;
-        TouchAll(*s);
-    }
+    Surface* s = Find(target);
+    if (!s) return;
+    s->sdl_newer = true;
+    ++s->version;
+    if (target == kBack)
+        back_.screen_kept = false;
+    else
+        TouchAll(*FindTarget(target));
 }
 
-void SdlCompositor::Push(int target, Surface& s) {
+void SdlCompositor::Push(int target) {
+    if (target == kBack)
+        PushBack();
+    else
+        PushTarget(*FindTarget(target));
+}
+
+void SdlCompositor::PushTarget(Target& t) {
+    // Only the rows and columns that changed are uploaded.
+    const compose::Rect d = t.dirty;
+    if (!d.Empty()) {
+        const SDL_Rect rect{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+        SDL_UpdateTexture(t.texture, &rect, t.canvas.Row(d.y0) + d.x0, t.canvas.w * 4);
+    }
+    t.dirty = {};
+    t.canvas_newer = false;
+}
+
+void SdlCompositor::PushBack() {
+    BackBuffer& s = back_;
     // Only the rows and columns that changed are uploaded; a forwarded part from its canvas.
-    auto upload = [&](const compose::Canvas& c, const compose::Rect& r, int dx, int dy) {
+    auto upload = [&](const compose::Rect& r) {
         if (r.Empty()) return;
         const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-        SDL_UpdateTexture(s.texture, &rect, c.Row(r.y0 - dy) + (r.x0 - dx), c.w * 4);
+        SDL_UpdateTexture(s.stream.get(), &rect, s.canvas.Row(r.y0) + r.x0, s.canvas.w * 4);
         s.unshown = s.unshown.Union(r);
     };
     const compose::Rect d = s.dirty;
     if (s.forward.Set()) {
         const Forward f = s.forward;
         s.forward = {};
-        UploadForward(s, f);
+        UploadForward(f);
         // The rest of the dirty rectangle, in bands around it.
         const compose::Rect r = f.rect;
-        upload(s.canvas, {d.x0, d.y0, d.x1, r.y0}, 0, 0);
-        upload(s.canvas, {d.x0, r.y1, d.x1, d.y1}, 0, 0);
-        upload(s.canvas, compose::Rect{d.x0, r.y0, r.x0, r.y1}.Intersect(d), 0, 0);
-        upload(s.canvas, compose::Rect{r.x1, r.y0, d.x1, r.y1}.Intersect(d), 0, 0);
+        upload({d.x0, d.y0, d.x1, r.y0});
+        upload({d.x0, r.y1, d.x1, d.y1});
+        upload(compose::Rect{d.x0, r.y0, r.x0, r.y1}.Intersect(d));
+        upload(compose::Rect{r.x1, r.y0, d.x1, r.y1}.Intersect(d));
         s.stale = f;
     } else {
-        upload(s.canvas, d, 0, 0);
+        upload(d);
         if (!d.Intersect(s.given.rect).Empty()) s.given = {};
     }
-    if (target == kBack) WithTarget(renderer_, nullptr, [&] { Show(s); });
+    WithTarget(renderer_, nullptr, [&] { Show(); });
     s.dirty = {};
     s.canvas_newer = false;
 }
 
-void SdlCompositor::ReadBack(int target, Surface& s) {
+void SdlCompositor::ReadBack(int target) {
+    Surface& s = *Find(target);
     s.sdl_newer = false;
-    SDL_Texture* t = target == kBack ? nullptr : s.texture;
-    WithTarget(renderer_, t, [&] {
+    Target* off = target == kBack ? nullptr : FindTarget(target);
+    WithTarget(renderer_, off ? off->texture : nullptr, [&] {
         // A scaled window's back buffer holds more pixels than the canvas: keep the canvas.
         float sx = 1, sy = 1;
         SDL_RenderGetScale(renderer_, &sx, &sy);
-        if (t == nullptr && (sx != 1.0f || sy != 1.0f)) return;
+        if (!off && (sx != 1.0f || sy != 1.0f)) return;
         const SDL_Rect whole{0, 0, s.canvas.w, s.canvas.h};
         SDL_RenderReadPixels(renderer_, &whole, SDL_PIXELFORMAT_ARGB8888, s.canvas.px.data(),
                              s.canvas.w * 4);
     });
     for (uint32_t& p : s.canvas.px) p |= 0xFF000000u;
-    s.dirty = s.canvas.Whole();  // the streaming texture has not seen these
-    s.stale = {};
-    TouchAll(s);
+    s.dirty = s.canvas.Whole();  // SDL's other side has not seen these
+    if (off)
+        TouchAll(*off);
+    else
+        back_.stale = {};
 }

@@ -15,6 +15,7 @@
 #include "platform/compose/canvas.h"
 #include "platform/compose/sprite.h"
 #include "platform/compose/tiles.h"
+#include "platform/sdl/sdl_owned.h"
 
 // On by default; tests switch it off (before KitInit) to see SDL's own drawing.
 void SetSdlCompositor(bool on);
@@ -37,7 +38,7 @@ public:
     }
     bool HasAlpha(int image) const;
     // The pixels of a target it composes.
-    compose::Rect Whole(int target) const { return surfaces_.at(target).canvas.Whole(); }
+    compose::Rect Whole(int target) const { return Find(target)->canvas.Whole(); }
 
     void Clear(int target);
     void DrawImage(int target, int image, int x, int y, const compose::Paint& paint);
@@ -89,23 +90,27 @@ private:
                    sy == o.sy;
         }
     };
+    // What the back buffer and an off-screen target share: the canvas and SDL's side of it.
     struct Surface {
         compose::Canvas canvas;
-        SDL_Texture* texture = nullptr;  // SDL's side: the streaming texture, or the target
-        bool canvas_newer = false;       // the canvas has pixels SDL's side lacks
-        bool sdl_newer = false;          // and the other way round
-        compose::Rect dirty;             // where the canvas changed since it went to SDL
-        unsigned version = 0;            // counts changes, for the draws that read it
-        // The back buffer's frame: draws since the clear wait in ops; when they are those the
-        // canvas already shows (the title, the result, the rules), nothing is redrawn.
+        bool canvas_newer = false;  // the canvas has pixels SDL's side lacks
+        bool sdl_newer = false;     // and the other way round
+        compose::Rect dirty;        // where the canvas changed since it went to SDL
+        unsigned version = 0;       // counts changes, for the draws that read it
+    };
+    // The back buffer, which reaches SDL through a streaming texture of its own.
+    struct BackBuffer : Surface {
+        TexturePtr stream;
+        // The frame's draws since the clear wait in ops; when they are those the canvas
+        // already shows (the title, the result, the rules), nothing is redrawn.
         bool pending = false;
         bool shown_valid = false;
         std::vector<Op> ops, shown;
-        // For the back buffer, whose frame is mostly the play field copied in: the field goes
-        // to SDL straight from its own canvas (forward, for the upload that follows), and the
-        // back canvas lacks those pixels until a draw needs them (stale).
+        // The frame is mostly the play field copied in: the field goes to SDL straight from
+        // its own canvas (forward, for the upload that follows), and the back canvas lacks
+        // those pixels until a draw needs them (stale).
         Forward forward, stale;
-        // And what its streaming texture holds from the last such upload.
+        // And what the streaming texture holds from the last such upload.
         Forward given;
         // The software renderer's back buffer is the window's surface, which SDL keeps from
         // frame to frame: while SDL drew nothing on it and the window stayed as it was, it
@@ -113,46 +118,58 @@ private:
         bool screen_kept = false;
         Screen screen;
         compose::Rect unshown;
-        // An off-screen canvas: its last cover and the tiles drawn on since, so that the same
-        // cover next frame lays only those again; and the tiles changed since version mark,
-        // so that the back buffer's texture is given only those when it holds that version.
+    };
+    // An opaque off-screen image, drawn on by SDL through its render target (which the image
+    // store owns). Its last cover and the tiles drawn on since, so that the same cover next
+    // frame lays only those again; and the tiles changed since version mark, so that the back
+    // buffer's texture is given only those when it holds that version.
+    struct Target : Surface {
+        SDL_Texture* texture = nullptr;
         Cover cover;
         compose::Tiles since_cover, since_mark;
         unsigned mark = 0;
     };
+    // kBack or an image; null when it is not composed.
     Surface* Find(int target);
+    const Surface* Find(int target) const;
+    Target* FindTarget(int image);
     // The canvas up to date for a draw that changes it in touched (a see-through sprite drawn
     // at its corner: only around its ink), which is marked changed.
     compose::Canvas& Canvas(int target, const compose::Rect& touched,
                             const compose::Sprite* ink = nullptr);
-    void Push(int target, Surface& s);
-    void ReadBack(int target, Surface& s);
+    // The canvas's changes given to SDL's side.
+    void Push(int target);
+    void PushBack();
+    static void PushTarget(Target& t);
+    // SDL's side read into the canvas.
+    void ReadBack(int target);
     // The back buffer's streaming texture copied to SDL's back buffer, as little as it may.
-    void Show(Surface& s);
+    void Show();
     // The back buffer's queued draws done (or found done already); may_forward: an upload
     // follows at once, which may take the damage straight from the canvas that covers it.
     void Resolve(bool may_forward = false);
     // Whether op changes any pixel in r.
     bool PutsPixelsIn(const Op& op, const compose::Rect& r) const;
-    bool CanForward(const Surface& s, size_t first, const compose::Rect& damage) const;
+    bool CanForward(size_t first, const compose::Rect& damage) const;
     // The back canvas given the pixels SDL was given straight.
-    void Unstale(Surface& s);
+    void Unstale();
     // The back buffer's queue must not outlive a change of what it reads.
     void BeforeSourceChange(int image);
-    // Everything in s counts as changed (SDL drew on it, or it was read back).
-    static void TouchAll(Surface& s);
+    // Everything in t counts as changed (SDL drew on it, or it was read back).
+    static void TouchAll(Target& t);
     // The forwarded canvas given to SDL: only its changed tiles when SDL holds the version
     // they changed from.
-    void UploadForward(Surface& s, const Forward& f);
+    void UploadForward(const Forward& f);
     void DrawNow(compose::Canvas& c, int image, int x, int y, const compose::Paint& paint,
                  const compose::Rect& clip);
     // Where op puts the picture.
     static compose::Rect Placed(const Op& op) { return {op.x, op.y, op.x + op.w, op.y + op.h}; }
     // The part of the back buffer its queued draws change.
-    compose::Rect Damage(const Surface& s) const;
+    compose::Rect Damage() const;
 
     SDL_Renderer* renderer_ = nullptr;
-    std::map<int, Surface> surfaces_;
+    BackBuffer back_;
+    std::map<int, Target> targets_;
     std::vector<std::unique_ptr<compose::Sprite>> sprites_;  // by image handle; may be null
     unsigned sprites_changed_ = 0;                           // sprites added or replaced
 };

@@ -5,7 +5,8 @@
 
 #include "platform/sdl/sdl_compose.h"
 
-compose::Rect SdlCompositor::Damage(const Surface& s) const {
+compose::Rect SdlCompositor::Damage() const {
+    const BackBuffer& s = back_;
     // Only what the changed pictures cover, when the same draws of the same pictures follow
     // the clear as last time; otherwise everything.
     const auto same = [](const Op& a, const Op& b) {
@@ -23,12 +24,11 @@ compose::Rect SdlCompositor::Damage(const Surface& s) const {
 }
 
 void SdlCompositor::Resolve(bool may_forward) {
-    Surface* back = Find(kBack);
-    if (!back || !back->pending) return;
-    Surface& s = *back;
+    if (!Active() || !back_.pending) return;
+    BackBuffer& s = back_;
     s.pending = false;
     s.canvas_newer = true;  // SDL's side drew over it since: it goes again, uploaded or not
-    const compose::Rect damage = Damage(s);
+    const compose::Rect damage = Damage();
     if (!damage.Empty()) {
         // What lies under the last copy that covers all the damage is never seen.
         size_t first = 0;
@@ -37,10 +37,10 @@ void SdlCompositor::Resolve(bool may_forward) {
             covered = !s.ops[i].paint.see_through && Placed(s.ops[i]).Intersect(damage) == damage;
             if (covered) first = i;
         }
-        if (may_forward && covered && CanForward(s, first, damage)) {
+        if (may_forward && covered && CanForward(first, damage)) {
             // Nothing drawn after it shows there: SDL takes the damage from that canvas.
             const Op& op = s.ops[first];
-            s.forward = {damage, op.image, op.x, op.y, Find(op.image)->version};
+            s.forward = {damage, op.image, op.x, op.y, FindTarget(op.image)->version};
         } else {
             if (!covered) compose::Fill(s.canvas, damage, 0, damage);
             for (size_t i = first; i < s.ops.size(); ++i) {
@@ -77,7 +77,8 @@ bool SdlCompositor::PutsPixelsIn(const Op& op, const compose::Rect& r) const {
     return false;
 }
 
-bool SdlCompositor::CanForward(const Surface& s, size_t first, const compose::Rect& damage) const {
+bool SdlCompositor::CanForward(size_t first, const compose::Rect& damage) const {
+    const BackBuffer& s = back_;
     const Op& op = s.ops[first];
     if (op.sprite || HasSprite(op.image) || !op.paint.Plain() || op.paint.see_through) return false;
     // Pixels SDL lacks must lie within what it is about to get.
@@ -91,13 +92,14 @@ bool SdlCompositor::CanForward(const Surface& s, size_t first, const compose::Re
     return true;
 }
 
-void SdlCompositor::Unstale(Surface& s) {
+void SdlCompositor::Unstale() {
+    BackBuffer& s = back_;
     const Forward f = s.stale;
     s.stale = {};
-    Surface* src = Find(f.image);
+    const Target* src = FindTarget(f.image);
     if (!src || src->version != f.version) {
         // The canvas changed since: SDL's back buffer still holds what it was given.
-        ReadBack(kBack, s);
+        ReadBack(kBack);
         return;
     }
     for (int y = f.rect.y0; y < f.rect.y1; ++y)
@@ -106,21 +108,21 @@ void SdlCompositor::Unstale(Surface& s) {
 }
 
 void SdlCompositor::BeforeSourceChange(int image) {
-    const Surface* back = Find(kBack);
-    if (back && back->pending && std::any_of(back->ops.begin(), back->ops.end(), [&](const Op& o) {
-            return o.image == image;
-        }))
+    if (Active() && back_.pending &&
+        std::any_of(back_.ops.begin(), back_.ops.end(),
+                    [&](const Op& o) { return o.image == image; }))
         Resolve();
 }
 
-void SdlCompositor::UploadForward(Surface& s, const Forward& f) {
-    Surface& src = *Find(f.image);
-    if (src.sdl_newer) ReadBack(f.image, src);
+void SdlCompositor::UploadForward(const Forward& f) {
+    BackBuffer& s = back_;
+    Target& src = *FindTarget(f.image);
+    if (src.sdl_newer) ReadBack(f.image);
     const compose::Rect from{f.rect.x0 - f.dx, f.rect.y0 - f.dy, f.rect.x1 - f.dx,
                              f.rect.y1 - f.dy};
     auto upload = [&](const compose::Rect& r) {
         const SDL_Rect rect{r.x0 + f.dx, r.y0 + f.dy, r.x1 - r.x0, r.y1 - r.y0};
-        SDL_UpdateTexture(s.texture, &rect, src.canvas.Row(r.y0) + r.x0, src.canvas.w * 4);
+        SDL_UpdateTexture(s.stream.get(), &rect, src.canvas.Row(r.y0) + r.x0, src.canvas.w * 4);
         s.unshown = s.unshown.Union({rect.x, rect.y, rect.x + rect.w, rect.y + rect.h});
     };
     const Forward& h = s.given;
@@ -135,7 +137,8 @@ void SdlCompositor::UploadForward(Surface& s, const Forward& f) {
     s.given.version = src.version;
 }
 
-void SdlCompositor::Show(Surface& s) {
+void SdlCompositor::Show() {
+    BackBuffer& s = back_;
     Screen now;
     SDL_GetRendererOutputSize(renderer_, &now.w, &now.h);
     SDL_RenderGetViewport(renderer_, &now.view);
@@ -144,11 +147,11 @@ void SdlCompositor::Show(Surface& s) {
     const bool unscaled = now.sx == 1.0f && now.sy == 1.0f;
     const bool kept = s.screen_kept && unscaled && now == s.screen;
     if (!kept || !s.unshown.Empty()) {
-        SDL_SetTextureColorMod(s.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(s.texture, 255);
+        SDL_SetTextureColorMod(s.stream.get(), 255, 255, 255);
+        SDL_SetTextureAlphaMod(s.stream.get(), 255);
         const compose::Rect& u = s.unshown;
         const SDL_Rect part{u.x0, u.y0, u.x1 - u.x0, u.y1 - u.y0};
-        SDL_RenderCopy(renderer_, s.texture, kept ? &part : nullptr, kept ? &part : nullptr);
+        SDL_RenderCopy(renderer_, s.stream.get(), kept ? &part : nullptr, kept ? &part : nullptr);
     }
     s.unshown = {};
     s.screen = now;
