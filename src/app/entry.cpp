@@ -107,7 +107,7 @@ int RunEntry() {
         SetArchiveExtension("data");
         SetArchiveKey(FROSTMERE_ARCHIVE_KEY);
         SetRunWhenInactive(true);
-        KitInit();
+        if (const int failed = KitInit(); failed != 0) return failed;
         SetSoundPlayedHook(NoteSoundPlayed);
         SetDrawTarget(kBackBuffer);
         KeyInputData::Instance().Refresh();

@@ -12,6 +12,7 @@
 #include "app/exit_codes.h"
 #include "app/hunt_sender.h"
 #include "app/run_options.h"
+#include "app/say.h"
 #include "app/setup_comforts.h"
 #include "app/user_dir.h"
 #include "build_settings.h"
@@ -20,6 +21,7 @@
 #include "platform/files/files.h"
 #include "platform/headless/headless.h"
 #include "platform/kit.h"
+#include "platform/notice.h"
 #include "platform/replay/replay.h"
 #include "platform/stop_signals.h"
 #include "platform/trace.h"
@@ -80,6 +82,7 @@ int JudgePlayback(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    SetNoticeSink(SayOnStandardError);
     RunOptions options;
     std::string error;
     if (!ParseRunOptions(argc, argv, options, error)) {
@@ -200,6 +203,8 @@ int main(int argc, char** argv) {
     KeepComforts();
     // A send under way gets a little time; its hunt waits in the outbox otherwise.
     FinishSending(2000);
+    // No display: nothing ran, so there is nothing to judge or keep.
+    if (code == kExitNoDisplay) return code;
 
     switch (replay::CurrentMode()) {
         case replay::Mode::recording: {

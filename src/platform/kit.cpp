@@ -170,7 +170,9 @@ int KitInit() {
     f.font_names.clear();
     f.sound_names.clear();
     KIT_TRACE("KitInit");
-    int result = B()->Init(f.settings);
+    const int result = B()->Init(f.settings);
+    // A kit that could not start (no display: kExitNoDisplay) has said why and holds nothing.
+    if (result != 0) return result;
     f.started = true;
     comforts::Start(B());
     return result;

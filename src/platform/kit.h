@@ -28,7 +28,7 @@ void SetRunWhenInactive(bool run);
 // On by default: PresentFrame holds the loop to 60 frames a second. Benchmarks turn it off.
 void SetFramePacing(bool on);
 
-int KitInit();  // window, graphics, sound and keyboard; 0 on success (the game ignores it)
+int KitInit();  // window, graphics, sound and keyboard; 0, or the exit code the program ends with
 int KitEnd();   // once, on the way out; later calls do nothing
 // A window run that finds no display ends the program with this exit code.
 constexpr int kExitNoDisplay = 5;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/files/files.h"
+#include "platform/notice.h"
 
 namespace {
 bool g_keep = false;
@@ -45,7 +46,7 @@ bool StartTrace(bool keep_in_memory, const std::string& file_path, std::string* 
         if (error) *error = file->message();
         return false;
     }
-    if (!file->note().empty()) std::fprintf(stderr, "frostmere: %s\n", file->note().c_str());
+    if (!file->note().empty()) Notice(file->note());
     g_file = std::move(file);
     return true;
 }
@@ -53,7 +54,7 @@ bool StartTrace(bool keep_in_memory, const std::string& file_path, std::string* 
 bool StopTrace() {
     bool ok = true;
     if (g_file && !g_file->Commit()) {
-        std::fprintf(stderr, "frostmere: the trace is lost: %s\n", g_file->message().c_str());
+        Notice("the trace is lost: " + g_file->message());
         ok = false;
     }
     g_file.reset();

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/files/files.h"
+#include "platform/notice.h"
 
 int32_t ParseHighScore(const char* text) {
     // At most 9 characters reach here, so the value always fits.
@@ -52,8 +53,7 @@ ScoreLock::ScoreLock(const std::string& score_path) {
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::fprintf(stderr, "frostmere: %s stays locked; writing the score without it\n",
-                 lock_path.c_str());
+    Notice(lock_path + " stays locked; writing the score without it");
 }
 
 ScoreLock::~ScoreLock() {
@@ -97,6 +97,6 @@ bool WriteHighScore(int32_t score, const std::string& path) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", score);
     const files::WriteResult written = files::WriteWholeFile(shown, text);
-    if (!written.message.empty()) std::fprintf(stderr, "frostmere: %s\n", written.message.c_str());
+    if (!written.message.empty()) Notice(written.message);
     return written.ok;
 }

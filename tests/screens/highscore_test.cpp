@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/say.h"
+#include "platform/notice.h"
 #include "screens/temp_dir.h"
 
 namespace {
@@ -78,6 +80,16 @@ TEST(HighScoreFile, AFolderThatCannotBeWrittenReportsTheWholePathAndReason) {
     EXPECT_EQ(err, "frostmere: cannot write " +
                        (dir.path() / "no/such/folder/result.txt").string() +
                        ": No such file or directory\n");
+}
+
+// The reason goes to the program's sink: the score code itself never writes on standard error.
+TEST(HighScoreFile, AFailedWriteSaysNothingItselfWithoutTheProgramsSink) {
+    TempWorkingDir dir;
+    SetNoticeSink(nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WriteHighScore(10, "no/such/folder/result.txt"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    SetNoticeSink(SayOnStandardError);
 }
 
 // What stands at result.txt is respected; only a regular, writable file is replaced.

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "build_settings.h"
+#include "platform/notice.h"
 
 namespace fs = std::filesystem;
 
@@ -58,10 +59,8 @@ DataFound FindData(const std::string& extension) {
         std::string places;
         for (const std::string& folder : folders) places += (places.empty() ? "" : ", ") + folder;
         const std::string what = extension.empty() ? "" : "*." + extension + " or ";
-        std::fprintf(stderr,
-                     "frostmere: no game data (%sa folder \"assets\") in %s; playing without "
-                     "pictures or sounds (FROSTMERE_DATA_DIR names the folder)\n",
-                     what.c_str(), places.c_str());
+        Notice("no game data (" + what + "a folder \"assets\") in " + places +
+               "; playing without pictures or sounds (FROSTMERE_DATA_DIR names the folder)");
     }
     return {{}, (fs::path(ExecutableDirectory()) / "assets").string()};
 }

@@ -60,13 +60,16 @@ public:
         quit_ = false;
         UseLargePages();
         StartRendererProbe();
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
-            ExitNoDisplay(SDL_GetError());
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+            const std::string why = SDL_GetError();
+            SDL_Quit();
+            return NoDisplay(why);
+        }
         sdl_ = true;
         if (OnUnaskedInvisibleDriver()) {
             const std::string driver = SDL_GetCurrentVideoDriver();
             End();
-            ExitNoDisplay("SDL found only its " + driver + " video driver");
+            return NoDisplay("SDL found only its " + driver + " video driver");
         }
         g_live = this;
         if constexpr (web::kPage) web::StartPage();
@@ -81,7 +84,7 @@ public:
         if (!video_.Open(settings)) {
             const std::string why = std::string("no window: ") + SDL_GetError();
             End();
-            ExitNoDisplay(why);
+            return NoDisplay(why);
         }
         TraceRenderer(video_.RendererDescription());
         window_mode_.Start(video_.Window(), settings);

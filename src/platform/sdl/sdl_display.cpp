@@ -3,11 +3,11 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/kit.h"
+#include "platform/notice.h"
 
 bool OnUnaskedInvisibleDriver() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -16,12 +16,9 @@ bool OnUnaskedInvisibleDriver() {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-void ExitNoDisplay(const std::string& why) {
-    std::fprintf(stderr,
-                 "frostmere: no display to show the game on (%s).\n"
-                 "Run it on a desktop (or set DISPLAY, e.g. under xvfb-run), or without a window: "
-                 "frostmere --headless\n",
-                 why.c_str());
-    SDL_Quit();
-    std::exit(kExitNoDisplay);
+int NoDisplay(const std::string& why) {
+    Notice("no display to show the game on (" + why +
+           ").\nRun it on a desktop (or set DISPLAY, e.g. under xvfb-run), or without a window: "
+           "frostmere --headless");
+    return kExitNoDisplay;
 }

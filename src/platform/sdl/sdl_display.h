@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A window game with no window is an invisible game: when SDL finds no display (it would fall
-// back on its offscreen driver) or no window can be made, the program says so and ends.
+// back on its offscreen driver) or no window can be made, the kit says so and its start fails
+// with kExitNoDisplay, which the program ends with.
 #pragma once
 
 #include <string>
@@ -9,6 +10,5 @@
 // SDL_VIDEODRIVER. Call after SDL_Init.
 bool OnUnaskedInvisibleDriver();
 
-// Tells on standard error that there is no display and how to run the game, then exits with
-// kExitNoDisplay.
-[[noreturn]] void ExitNoDisplay(const std::string& why);
+// Tells (a notice) that there is no display and how to run the game; gives kExitNoDisplay.
+int NoDisplay(const std::string& why);

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <string>
 
 #include "platform/files/files.h"
 #include "platform/keys.h"
+#include "platform/notice.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void Gamepads::AddMappings(const std::string& path) {
     // window. A missing file is the usual case; a bad one loses its own lines only.
     files::ReadResult file = files::ReadBounded(path, files::kMaxGamepadDbBytes);
     if (!file.ok) {
-        if (file.error != ENOENT) std::fprintf(stderr, "frostmere: %s\n", file.message.c_str());
+        if (file.error != ENOENT) Notice(file.message);
         return;
     }
     std::vector<unsigned char>& text = file.bytes;
@@ -54,14 +55,14 @@ void Gamepads::AddMappings(const std::string& path) {
     while (end < text.size() && lines < files::kMaxGamepadDbLines)
         if (text[end++] == '\n') ++lines;
     if (end < text.size()) {
-        std::fprintf(stderr, "frostmere: %s: only its first %zu lines are read\n", path.c_str(),
-                     files::kMaxGamepadDbLines);
+        Notice(path + ": only its first " + std::to_string(files::kMaxGamepadDbLines) +
+               " lines are read");
         text.resize(end);
     }
     if (text.empty()) return;
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
     if (rw && SDL_GameControllerAddMappingsFromRW(rw, 1) < 0)
-        std::fprintf(stderr, "frostmere: %s: %s\n", path.c_str(), SDL_GetError());
+        Notice(path + ": " + SDL_GetError());
 }
 
 void Gamepads::Close() {
