@@ -96,3 +96,10 @@ int StepPan(float dx) {
 void ForgetCaptions() {
     g_heard.fill(-1);
 }
+
+void ResetAccessibility() {
+    g_step_captions = false;
+    g_positional_steps = false;
+    g_caption_font = -1;
+    ForgetCaptions();
+}

@@ -19,3 +19,5 @@ void StepCaptionsFrame();
 int StepPan(float dx);
 // No caption showing: a fresh run (tests).
 void ForgetCaptions();
+// Both helps off, nothing heard and no font made yet, as at the program's start (tests).
+void ResetAccessibility();

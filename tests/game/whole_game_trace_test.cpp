@@ -59,10 +59,12 @@ protected:
         HeadlessTest::TearDown();
     }
 
-    // Plays the recording from a fresh start and digests, frame by frame, the calls `keep` takes.
-    Played Play(const std::string& name, const Keep& keep) {
+    // Plays the recording from a fresh start (trails culled or not) and digests, frame by
+    // frame, the calls `keep` takes.
+    Played Play(const std::string& name, const Keep& keep, bool cull = true) {
         HeadlessTest::TearDown();
         HeadlessTest::SetUp();
+        SetTrailCulling(cull);
         replay::Tape tape;
         std::string error;
         EXPECT_TRUE(
@@ -122,10 +124,8 @@ TEST_F(WholeGameTrace, CullingLeavesOutOnlyTrailsThatShowNothing) {
     // remains, every visible draw with its blend and brightness, is the same call for call.
     const Keep seen = [](const KitCall& c) { return !UnseenPrint(c) && !AlphaBlendSwitch(c); };
     for (const char* game : {"walk_contacts"}) {  // untraced, a whole game is 11 million calls
-        SetTrailCulling(false);
-        const Played all = Play(game, seen);
-        SetTrailCulling(true);
-        const Played culled = Play(game, seen);
+        const Played all = Play(game, seen, false);
+        const Played culled = Play(game, seen, true);
         EXPECT_EQ(FirstDifference(all, culled), all.frames.size()) << game << ": first frame apart";
         EXPECT_EQ(all.frames.size(), culled.frames.size()) << game;
         // Most trails lie out of view: culling takes away most of the calls.

@@ -1,15 +1,35 @@
 // SPDX-License-Identifier: MIT
 #include "support/headless_fixture.h"
 
+#include "app/accessibility.h"
 #include "app/assets.h"
 #include "app/keyinputdata.h"
+#include "app/say.h"
 #include "app/scene.h"
+#include "game/draw.h"
 #include "game/state.h"
 #include "platform/headless/headless.h"
 #include "platform/kit.h"
+#include "platform/notice.h"
+#include "platform/replay/replay.h"
+#include "screens/highscore.h"
+
+// Every test program says what the game would say (the notices of the code below the app).
+[[maybe_unused]] const bool kNoticesSaid = (SetNoticeSink(SayOnStandardError), true);
 
 void HeadlessTest::SetUp() {
     ChooseKitBackend(KitBackend::headless);
+    // Every module as at the program's start, whatever the test before left: no recording or
+    // playback, the kit's comforts at their defaults, the game's switches on their defaults.
+    replay::Stop();
+    SetVolumes(100, 100);
+    SetMute(false);
+    SetPauseOnFocusLoss(false);
+    SetSoundPlayedHook(nullptr);
+    SetTraceFilter({});
+    ResetAccessibility();
+    SetTrailCulling(true);
+    SetHighScoreSaving(true);
     headless::SetVirtualAssets(true);
     headless::Reset();
     KitInit();
