@@ -61,8 +61,7 @@ void Gamepads::AddMappings(const std::string& path) {
     }
     if (text.empty()) return;
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-    if (rw && SDL_GameControllerAddMappingsFromRW(rw, 1) < 0)
-        Notice(path + ": " + SDL_GetError());
+    if (rw && SDL_GameControllerAddMappingsFromRW(rw, 1) < 0) Notice(path + ": " + SDL_GetError());
 }
 
 void Gamepads::Close() {
