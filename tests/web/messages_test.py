@@ -41,7 +41,8 @@ def main(site):
 
         browser = page.Browser()
         browser.call("Page.navigate", url=server.url + "embed.html")
-        said = browser.wait_for("said.length && said[0]", 30)
+        # Until embed.html's own script has run, `said` is not there yet.
+        said = browser.wait_for("typeof said !== 'undefined' && said.length && said[0]", 30)
         message = said.get("message", "") if isinstance(said, dict) else ""
         check(isinstance(said, dict) and said.get("frostmere") == "stopped" and
               "cannot load inside this frame" in message and "Open it in its own tab" in message,
