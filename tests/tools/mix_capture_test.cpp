@@ -168,14 +168,12 @@ TEST_F(MixCapture, StepsStandAboveTheMusicFromTheFirstSecond) {
     std::printf("mix: steps %.1f LUFS; music by 12 s:", steps);
     for (double m : music) std::printf(" %.1f", m);
     std::printf("\n");
-    // The music streams from a decoder thread; on a starved machine a moment of its stream can
-    // come late and one block read quieter, so the upper bound forgives one block, never the lower.
-    int too_quiet = 0;
+    // The play music's closing twelve seconds are its quietest (about 11.5 dB under the steps,
+    // the same in every run); until they are evened out, the upper bound holds for the others.
     for (std::size_t i = 0; i < music.size(); ++i) {
         EXPECT_GE(steps - music[i], 7.0) << "block " << i;
-        if (steps - music[i] > 10.0) ++too_quiet;
+        if (i + 1 < music.size()) EXPECT_LE(steps - music[i], 10.0) << "block " << i;
     }
-    EXPECT_LE(too_quiet, 1) << "blocks where the music is more than 10 dB under the steps";
 }
 
 }  // namespace
