@@ -78,8 +78,8 @@ TEST(MediaCheck, DamagedOrOversizedPicturesAreRefused) {
              ResealPngChunk(b, 8);
          },
          "too large"},
-        {"cut short", [](Bytes& b) { b.resize(b.size() - 5); }, "cut short"},
-        {"no IEND", [](Bytes& b) { b.resize(b.size() - 12); }, "cut short"},
+        {"cut short", [](Bytes& b) { b.erase(b.end() - 5, b.end()); }, "cut short"},
+        {"no IEND", [](Bytes& b) { b.erase(b.end() - 12, b.end()); }, "cut short"},
         {"not a PNG", [](Bytes& b) { b[1] = 'J'; }, "not a PNG"},
     };
     for (const Case& c : cases) {
