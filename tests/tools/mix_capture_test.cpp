@@ -172,7 +172,9 @@ TEST_F(MixCapture, StepsStandAboveTheMusicFromTheFirstSecond) {
     // the same in every run); until they are evened out, the upper bound holds for the others.
     for (std::size_t i = 0; i < music.size(); ++i) {
         EXPECT_GE(steps - music[i], 7.0) << "block " << i;
-        if (i + 1 < music.size()) EXPECT_LE(steps - music[i], 10.0) << "block " << i;
+        if (i + 1 < music.size()) {
+            EXPECT_LE(steps - music[i], 10.0) << "block " << i;
+        }
     }
 }
 
