@@ -205,7 +205,7 @@ const TrailSpacing kSpacings[] = {
 bool GapBetweenTwoPrints(const Picture& strip, int cell, double ux, double uy, double spacing) {
     constexpr int kSize = 200;
     std::vector<int> alpha(kSize * kSize, 0);
-    const double ax = 75, ay = 75, bx = ax + ux * spacing, by = ay + uy * spacing;
+    const double ax = kSize / 2, ay = kSize / 2, bx = ax + ux * spacing, by = ay + uy * spacing;
     for (auto [ox, oy] : {std::pair{ax, ay}, std::pair{bx, by}})
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 50; ++x) {
