@@ -99,11 +99,9 @@ def main(site):
         time.sleep(1.5)
         check(browser.open(url) is not None, "the page starts after another reload")
         check(stored(browser) == str(better), "the better score is kept (%r)" % stored(browser))
-        check(not browser.errors, "no console error" +
-              ("".join("\n    " + e for e in browser.errors) if browser.errors else ""))
+        page.check_no_console_error(browser)
     finally:
-        if page.FAILURES:
-            print("the page's console:" + "".join("\n    " + line for line in browser.console))
+        page.show_console_on_failure(browser)
         browser.close()
         server.close()
 

@@ -171,11 +171,9 @@ def main(site, title_png):
         check(heard is not None and heard["blocks"] - heard["silent"] > 100 and
               heard["repeats"] == 0, "no block of sound is heard twice (%r)" % heard)
 
-        check(not browser.errors, "no console error" +
-              ("".join("\n    " + e for e in browser.errors) if browser.errors else ""))
+        page.check_no_console_error(browser)
     finally:
-        if page.FAILURES:
-            print("the page's console:" + "".join("\n    " + line for line in browser.console))
+        page.show_console_on_failure(browser)
         browser.close()
         server.close()
 

@@ -48,8 +48,7 @@ def main(site):
               "cannot load inside this frame" in message and "Open it in its own tab" in message,
               "in a sandboxed frame the page says it cannot load there (%r)" % said)
     finally:
-        if page.FAILURES:
-            print("the page's console:" + "".join("\n    " + line for line in browser.console))
+        page.show_console_on_failure(browser)
         browser.close()
         server.close()
 

@@ -29,6 +29,16 @@ def check(condition, what):
     return condition
 
 
+def check_no_console_error(browser):
+    check(not browser.errors, "no console error" +
+          ("".join("\n    " + e for e in browser.errors) if browser.errors else ""))
+
+
+def show_console_on_failure(browser):
+    if FAILURES:
+        print("the page's console:" + "".join("\n    " + line for line in browser.console))
+
+
 class Server:
     """The site over HTTP on 127.0.0.1, on a thread, for the test's length."""
 

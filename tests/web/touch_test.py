@@ -89,11 +89,9 @@ def main(site, title_png):
         browser.touch("touchEnd", *spot)
         check(browser.wait_for("!Module.frostmerePaused", 3) is not None,
               "a tap within one frame resumes it")
-        check(not browser.errors, "no console error" +
-              ("".join("\n    " + e for e in browser.errors) if browser.errors else ""))
+        page.check_no_console_error(browser)
     finally:
-        if page.FAILURES:
-            print("the page's console:" + "".join("\n    " + line for line in browser.console))
+        page.show_console_on_failure(browser)
         browser.close()
         server.close()
 
