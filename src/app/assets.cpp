@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "assets.h"
 
+#include <string>
+#include <utility>
+
 #include "platform/kit.h"
 
 bool g_assets_loaded = false;
@@ -22,6 +25,13 @@ std::array<Cells, 7> g_footprint_cells = {{{-1, -1, -1, -1},
                                            {-1, -1, -1, -1},
                                            {-1, -1, -1, -1},
                                            {-1, -1, -1, -1}}};
+std::array<Cells, 7> g_review_animal_cells = {{{-1, -1, -1, -1},
+                                               {-1, -1, -1, -1},
+                                               {-1, -1, -1, -1},
+                                               {-1, -1, -1, -1},
+                                               {-1, -1, -1, -1},
+                                               {-1, -1, -1, -1},
+                                               {-1, -1, -1, -1}}};
 int g_tree_image = -1;
 int g_pipe_image = -1;
 int g_stone_image = -1;
@@ -34,6 +44,7 @@ int g_result_font_50 = -1;
 int g_result_font_130 = -1;
 int g_result_font_70 = -1;
 int g_daily_font = -1;
+int g_review_font = -1;
 
 int g_play_music = -1;
 int g_animal_soil_sound = -1;
@@ -117,22 +128,38 @@ void LoadAssets() {
         DecodeImageSoon(image);
 }
 
+namespace {
+bool g_review_assets_loaded = false;
+}  // namespace
+
+void LoadReviewAssets() {
+    if (std::exchange(g_review_assets_loaded, true)) return;
+    constexpr int kCell = 40;
+    const char* const beasts[7] = {nullptr, "chicken", "rabbit", "mouse", "deer", "snake", "wolf"};
+    for (int kind = 1; kind < 7; ++kind)
+        LoadImageGrid((std::string("image/review/") + beasts[kind] + ".png").c_str(), 4, 4, 1,
+                      kCell, kCell, g_review_animal_cells[static_cast<size_t>(kind)].data());
+    if (g_review_font == -1) g_review_font = CreateFontToHandle(kFontFace, 18, 3, kFontTypePlain);
+}
+
 void ForgetAssets() {
     g_assets_loaded = false;
-    for (int* h : {&g_playfield_image,   &g_gameback_image,      &g_ui_image,
-                   &g_map_image,         &g_result_ui_image,     &g_how_to_play_image,
-                   &g_title_image,       &g_tree_image,          &g_pipe_image,
-                   &g_stone_image,       &g_unsnow_image,        &g_hud_font_50,
-                   &g_hud_font_25,       &g_result_font_50,      &g_result_font_130,
-                   &g_result_font_70,    &g_daily_font,          &g_play_music,
-                   &g_animal_soil_sound, &g_animal_soil_s_sound, &g_animal_soil_l_sound,
-                   &g_animal_snow_sound, &g_animal_snow_s_sound, &g_animal_snow_l_sound,
-                   &g_enemy_snow_sound,  &g_enemy_soil_sound,    &g_player_soil_sound,
-                   &g_player_snow_sound, &g_cancel_sound,        &g_catch_sound,
-                   &g_decision_sound,    &g_miss_sound,          &g_title_music,
-                   &g_result_music})
+    g_review_assets_loaded = false;
+    for (int* h : {&g_playfield_image,     &g_gameback_image,    &g_ui_image,
+                   &g_map_image,           &g_result_ui_image,   &g_how_to_play_image,
+                   &g_title_image,         &g_tree_image,        &g_pipe_image,
+                   &g_stone_image,         &g_unsnow_image,      &g_hud_font_50,
+                   &g_hud_font_25,         &g_result_font_50,    &g_result_font_130,
+                   &g_result_font_70,      &g_daily_font,        &g_review_font,
+                   &g_play_music,          &g_animal_soil_sound, &g_animal_soil_s_sound,
+                   &g_animal_soil_l_sound, &g_animal_snow_sound, &g_animal_snow_s_sound,
+                   &g_animal_snow_l_sound, &g_enemy_snow_sound,  &g_enemy_soil_sound,
+                   &g_player_soil_sound,   &g_player_snow_sound, &g_cancel_sound,
+                   &g_catch_sound,         &g_decision_sound,    &g_miss_sound,
+                   &g_title_music,         &g_result_music})
         *h = -1;
     g_page_title_keys_image = g_page_frame_keys_image = -1;
     g_player_cells.fill(-1);
     for (Cells& c : g_footprint_cells) c.fill(-1);
+    for (Cells& c : g_review_animal_cells) c.fill(-1);
 }

@@ -26,6 +26,8 @@ extern Cells g_player_cells;
 // Footprint cells by footprint kind: 0 player, 1 chicken, 2 rabbit, 3 mouse, 4 deer, 5 snake,
 // 6 wolf.
 extern std::array<Cells, 7> g_footprint_cells;
+// A review's animal pictures by footprint kind (1..6; 0 stays -1), made on its first need.
+extern std::array<Cells, 7> g_review_animal_cells;
 extern int g_tree_image;
 extern int g_pipe_image;
 extern int g_stone_image;
@@ -38,7 +40,8 @@ extern int g_hud_font_25;
 extern int g_result_font_50;  // the result fonts are made by the first time-up
 extern int g_result_font_130;
 extern int g_result_font_70;
-extern int g_daily_font;  // the daily hunt's lines, made on first need
+extern int g_daily_font;   // the daily hunt's lines, made on first need
+extern int g_review_font;  // a review's bar, made on first need
 
 // Sounds.
 extern int g_play_music;
@@ -61,5 +64,7 @@ extern int g_result_music;  // loaded by the first time-up
 
 // Loads the start-up set once; later calls return at once.
 void LoadAssets();
+// What only a review draws, loaded by the first review.
+void LoadReviewAssets();
 // Every handle back to -1 and the flag to false: a fresh run in tests.
 void ForgetAssets();

@@ -9,6 +9,7 @@
 #include "app/accessibility.h"
 #include "app/assets.h"
 #include "app/keyinputdata.h"
+#include "app/review.h"
 #include "app/scene.h"
 #include "build_settings.h"
 #include "game/draw.h"
@@ -112,6 +113,8 @@ int RunEntry() {
         SetDrawTarget(kBackBuffer);
         KeyInputData::Instance().Refresh();
         LoadAssets();
+        // --review: the review is the whole run.
+        if (RunReviewAskedFor()) return 0;
         // A recording that begins at a game plays from there, whoever plays it back.
         const bool tape_at_game =
             replay::CurrentMode() == replay::Mode::playing && replay::PlayingTape().begins_at_game;
@@ -127,6 +130,8 @@ int RunEntry() {
             KeyInputData::Instance().Refresh();
             const bool in_game = g_scene == Scene::game;
             DispatchScene();
+            // The window was closed during a review.
+            if (TakeReviewQuit()) break;
             // Only a game that goes on may pause: not the frame that starts or ends one.
             SetPauseAllowed(in_game && g_scene == Scene::game);
             PresentFrame();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "keyinputdata.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/kit.h"
@@ -20,4 +21,9 @@ void KeyInputData::Clear() {
     tables[1].fill(0);
     current = &tables[0];
     previous = &tables[1];
+}
+
+void KeyInputData::HoldAll(const unsigned char table[256]) {
+    std::copy(table, table + 256, tables[0].begin());
+    tables[1] = tables[0];
 }

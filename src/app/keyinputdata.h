@@ -19,6 +19,9 @@ public:
     }
     // Back to "no key down", as at creation; for a fresh run in tests.
     void Clear();
+    // Both snapshots become `table`: a key down as a screen comes back counts as held, not as
+    // pressed (the key that left a review does nothing on the screen it returns to).
+    void HoldAll(const unsigned char table[256]);
 
     KeyInputData(const KeyInputData&) = delete;
     KeyInputData& operator=(const KeyInputData&) = delete;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "app/entry.h"
 #include "app/exit_codes.h"
 #include "app/hunt_sender.h"
+#include "app/review.h"
 #include "app/run_options.h"
 #include "app/say.h"
 #include "app/setup_comforts.h"
@@ -44,12 +46,34 @@ void Say(const std::string& what, const char* after = "") {
 
 // One line that two runs of the same game share: the score, the catches, the frames and the
 // hash of the final state.
-void PrintRunSummary(uint32_t frames) {
+void PrintSummary(int32_t score, const std::array<int32_t, 7>& catches, uint32_t frames,
+                  uint64_t state_hash) {
     std::fprintf(
         g_summary,
         "score %d catches chicken %d rabbit %d mouse %d deer %d frames %u state %016" PRIx64 "\n",
-        g_score, g_catch_counts[1], g_catch_counts[2], g_catch_counts[3], g_catch_counts[4], frames,
-        HashGameState());
+        score, catches[1], catches[2], catches[3], catches[4], frames, state_hash);
+}
+void PrintRunSummary(uint32_t frames) {
+    PrintSummary(g_score, g_catch_counts, frames, HashGameState());
+}
+
+// A review from the command line ends as a playback of its recording would: its line, and the
+// recording's own outcome checked when it was watched to the end.
+int JudgeReview(int code, const replay::Tape& tape) {
+    const ReviewOutcome& out = LastReviewOutcome();
+    PrintSummary(out.score, out.catches, out.seam_frames, out.state_hash);
+    if (out.diverged) {
+        std::fprintf(stderr, "frostmere: the replay went astray: %s\n", out.report.c_str());
+        return kExitReplayDiffers;
+    }
+    if (out.finished && (out.score != tape.score || out.state_hash != tape.state_hash)) {
+        std::fprintf(stderr,
+                     "frostmere: the replay ended differently from the recording: score %d "
+                     "(recorded %d), state %016" PRIx64 " (recorded %016" PRIx64 ")\n",
+                     out.score, tape.score, out.state_hash, tape.state_hash);
+        return kExitReplayDiffers;
+    }
+    return code;
 }
 
 // Checks a finished playback against what the recording says it led to.
@@ -105,8 +129,8 @@ int main(int argc, char** argv) {
     }
     if (options.user_dir) {
         // Files named on the command line stay where the shell that named them is.
-        for (std::string* path :
-             {&options.keys_file, &options.trace_file, &options.record_file, &options.replay_file})
+        for (std::string* path : {&options.keys_file, &options.trace_file, &options.record_file,
+                                  &options.replay_file, &options.review_file})
             if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
         std::string folder;
         if (!EnterUserDir(folder, error)) {
@@ -115,7 +139,9 @@ int main(int argc, char** argv) {
         }
     }
     // Somebody else's recording or the bot's games are not the player's best.
-    SetHighScoreSaving(options.replay_file.empty() && !options.bot);
+    const bool players_hunts =
+        options.replay_file.empty() && options.review_file.empty() && !options.bot;
+    SetHighScoreSaving(players_hunts);
 
     // Output paths are checked before the run, not found unwritable after it.
     if (const std::string why = files::CheckOutputPaths({options.record_file, options.trace_file});
@@ -155,6 +181,15 @@ int main(int argc, char** argv) {
         }
         replay::StartPlaying(std::move(tape));
     }
+    replay::Tape review_tape;
+    if (!options.review_file.empty()) {
+        if (!replay::LoadTape(options.review_file, review_tape, error)) {
+            Say(error);
+            return kExitBadRecording;
+        }
+        // Headless with no frame limit nothing but the recording's end can end it.
+        BeginWithReview(review_tape, {.leave_at_end = options.headless && options.frames < 0});
+    }
     if (!options.daily_date.empty()) BeginWithGame(options.daily_date);
     if (!options.record_file.empty()) replay::StartRecording(!options.daily_date.empty());
     if (!options.trace_file.empty() && !StartTrace(false, options.trace_file, &error)) {
@@ -169,7 +204,7 @@ int main(int argc, char** argv) {
         if (!options.board_url.empty()) board.url = options.board_url;
         if (!options.board_name.empty()) board.name = options.board_name;
         // Somebody else's recording or the bot's games are not the player's hunts.
-        SetUpSending(board, options.replay_file.empty() && !options.bot);
+        SetUpSending(board, players_hunts);
         SendOutbox();
     }
     int code = 0;
@@ -205,6 +240,7 @@ int main(int argc, char** argv) {
     FinishSending(2000);
     // No display: nothing ran, so there is nothing to judge or keep.
     if (code == kExitNoDisplay) return code;
+    if (!options.review_file.empty()) code = JudgeReview(code, review_tape);
 
     switch (replay::CurrentMode()) {
         case replay::Mode::recording: {

@@ -98,6 +98,12 @@ const Switch kSwitches[] = {
      .group = Group::player,
      .help = "your name on the board this run",
      .text = &RunOptions::board_name},
+    {.name = "review",
+     .value = "FILE",
+     .group = Group::player,
+     .help = "watch a recorded hunt again with every animal shown (R on the result screen)",
+     .file = &RunOptions::review_file,
+     .not_players_game = true},
     {.name = "headless",
      .help = "no window or audio device; virtual 60 Hz clock",
      .flag = &RunOptions::headless,
@@ -207,6 +213,10 @@ std::string CheckCombination(const RunOptions& o, const std::set<std::string_vie
         return "--replay brings its own keys: no --bot or --keys with it";
     if (!o.replay_file.empty() && !o.daily_date.empty())
         return "--replay brings its own game: no --daily with it";
+    if (!o.review_file.empty() && (!o.record_file.empty() || !o.replay_file.empty() || o.bot ||
+                                   !o.daily_date.empty() || o.test_game))
+        return "--review plays a recording of its own: no --record, --replay, --bot, --daily or "
+               "--test-game with it";
     if (o.test_game && (o.headless || o.bot || !o.replay_file.empty() || !o.record_file.empty()))
         return "--test-game plays in the window on its own: no --headless, --bot, --replay or "
                "--record with it";
@@ -278,15 +288,14 @@ bool ParseRunOptions(int argc, char** argv, RunOptions& options, std::string& er
     error = CheckCombination(options, given);
     if (!error.empty()) return false;
     const std::pair<const char*, const std::string*> files[] = {
-        {"--keys", &options.keys_file},
-        {"--trace", &options.trace_file},
-        {"--record", &options.record_file},
-        {"--replay", &options.replay_file},
+        {"--keys", &options.keys_file},     {"--trace", &options.trace_file},
+        {"--record", &options.record_file}, {"--replay", &options.replay_file},
+        {"--review", &options.review_file},
     };
     for (const auto& [what, path] : files)
         if (!path->empty() && !CheckNotFolder(what, *path, error)) return false;
     // "-" is standard output for what a run writes; what it reads comes from a named file.
-    for (const auto& [what, path] : {files[0], files[3]})
+    for (const auto& [what, path] : {files[0], files[3], files[4]})
         if (*path == "-")
             return (error = std::string(what) + " reads a file, not standard input"), false;
     return true;
@@ -317,7 +326,10 @@ void PrintHelp(std::FILE* out) {
         "  how to play  Z or Enter: back to the title\n"
         "  game         W A S D or the arrow keys: walk (diagonals too)\n"
         "  result       T: share the score in the browser; U: send a daily hunt to the board;\n"
-        "               X, Z or Enter: back to the title\n"
+        "               R: watch this hunt again; X, Z or Enter: back to the title\n"
+        "  review       Space: pause; Left/Right: 5 s back/on; Up/Down: speed; Home: start;\n"
+        "               1-9: that tenth; comma/full stop: a frame back/on while paused;\n"
+        "               V: the whole field; Esc or X: leave\n"
         "  anywhere     Esc (held): quit\n\n"
         "Best score: result.txt in the working directory (",
         out);

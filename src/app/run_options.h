@@ -17,6 +17,7 @@ struct RunOptions {
     std::string trace_file;    // write every kit call, one per line
     std::string record_file;   // write what the run took from outside, for --replay
     std::string replay_file;   // take it from a recording instead
+    std::string review_file;   // watch a recording again, every animal shown
     bool bot = false;          // headless: the bot plays
     int games = 1;             // bot: games before it quits
     bool soak_report = false;  // bot: memory after games 10, 100, 1000 and the last

@@ -13,6 +13,7 @@
 namespace {
 
 bool g_cull_trails = true;
+void (*g_overlay)() = nullptr;
 
 // Whether the box around every print of the trail meets the 500 x 500 play field: each print is
 // a 50 x 50 cell drawn 25 up and left of its truncated point.
@@ -44,6 +45,10 @@ void DrawTrailOf(Charcter& c) {
 
 void SetTrailCulling(bool on) {
     g_cull_trails = on;
+}
+
+void SetPlayFieldOverlay(void (*overlay)()) {
+    g_overlay = overlay;
 }
 
 void DrawGame() {
@@ -87,6 +92,7 @@ void DrawPlayField() {
     g_player.Draw();
     for (const auto& f : g_objects)
         if (!(f->y - f->radius < g_player.y)) f->Draw();
+    if (g_overlay) g_overlay();
     DrawImage(390, 10, g_map_image, true);
     DrawMapMarker(g_player.x, g_player.y);
     SetDrawTarget(kBackBuffer);

@@ -11,5 +11,8 @@ void DrawGame();
 void SetTrailCulling(bool on);
 // The world into the play-field image, then that image onto the screen at (30, 70).
 void DrawPlayField();
+// Drawn into the play field over the world, under the mini-map: what a review adds. Nullptr
+// (the default): nothing, and no call more.
+void SetPlayFieldOverlay(void (*overlay)());
 // The mini-map's marker, or an edge arrow toward a player beyond the map.
 void DrawMapMarker(float player_x, float player_y);

@@ -256,7 +256,35 @@ namespace {
 bool g_use_once = false;
 uint32_t g_once_value = 0;
 uint32_t g_last_random = 0;
+bool g_played_inside = false;  // the current run is a recording played inside the program's own
+bool g_sounds_silenced = false;
 }  // namespace
+
+struct KitRun {
+    KitRandom random;
+    bool use_once = false;
+    uint32_t once_value = 0;
+    uint32_t last_random = 0;
+    bool frames_unseen = false;
+    bool played_inside = false;
+    std::shared_ptr<replay::Seam> seam;  // null: a fresh one, off
+};
+
+std::shared_ptr<KitRun> MakeInsideKitRun() {
+    auto run = std::make_shared<KitRun>();
+    run->played_inside = true;
+    return run;
+}
+
+void SwapKitRun(KitRun& run) {
+    std::swap(F().random, run.random);
+    std::swap(g_use_once, run.use_once);
+    std::swap(g_once_value, run.once_value);
+    std::swap(g_last_random, run.last_random);
+    std::swap(g_frames_unseen, run.frames_unseen);
+    std::swap(g_played_inside, run.played_inside);
+    run.seam = replay::SwapSeam(std::move(run.seam));
+}
 
 void UseRandomValueOnce(uint32_t value) {
     g_use_once = true;
@@ -383,8 +411,12 @@ void PlaySoundHandle(int sound, PlayType type, bool from_start) {
     KIT_TRACE("PlaySound", NameOf(F().sound_names, sound), type == PlayType::loop ? "loop" : "once",
               S(from_start));
     if (sound < 0) return;
-    B()->PlaySound(sound, type, from_start);
+    if (!g_sounds_silenced) B()->PlaySound(sound, type, from_start);
     if (F().sound_played) F().sound_played(sound);
+}
+
+void SetSoundsSilenced(bool silenced) {
+    g_sounds_silenced = silenced;
 }
 
 int IsSoundPlaying(int sound) {
@@ -403,13 +435,19 @@ void SetSoundPosition(int position, int sound) {
 
 void PlaySoundFile(const char* path, PlayType type) {
     KIT_TRACE("PlaySoundFile", Quote(path), type == PlayType::loop ? "loop" : "once");
-    B()->PlaySoundFile(path, type);
+    if (!g_sounds_silenced) B()->PlaySoundFile(path, type);
 }
 
 void ReadKeyboard(unsigned char table[256]) {
-    B()->ReadKeyboard(table);
-    if (F().key_source) F().key_source(table);
-    comforts::LiveKeys(table);
+    // A game played inside the program's run has only its recording's keys; the watcher's are
+    // the outer run's.
+    if (g_played_inside) {
+        std::fill(table, table + 256, 0);
+    } else {
+        B()->ReadKeyboard(table);
+        if (F().key_source) F().key_source(table);
+        comforts::LiveKeys(table);
+    }
     replay::Keyboard(table);
 }
 

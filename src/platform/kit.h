@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // ---- Choosing the backend (before KitInit) -------------------------------------------------
 
@@ -53,6 +54,17 @@ bool FramesUnseen();
 
 // Milliseconds since start-up, non-negative.
 int32_t NowMs();
+
+// ---- A recorded game played inside the program's run (a review) ----------------------------
+// What the kit holds of a run: the generator, the system random value's seam, whether frames
+// are seen, and the recording, playback and kept game at the seam. A review swaps in a run of
+// its own around each of its game's frames, so the program's own run (its recording too) goes
+// on as if the review's game had never been played.
+struct KitRun;
+// As at the program's start, and reading no live keyboard: only its recording's keys.
+std::shared_ptr<KitRun> MakeInsideKitRun();
+// The current run and `run` change places.
+void SwapKitRun(KitRun& run);
 
 // ---- Randomness ----------------------------------------------------------------------------
 
@@ -111,6 +123,9 @@ void StopSound(int sound);
 void SetSoundPosition(int position, int sound);  // 0: back to the start
 // Loads, plays in the background, and releases the sound when the play ends.
 void PlaySoundFile(const char* path, PlayType type);
+// While on, sounds asked for are not heard (the played hook still hears of them): a review
+// playing fast or seeking.
+void SetSoundsSilenced(bool silenced);
 
 // ---- Keyboard, desktop ---------------------------------------------------------------------
 

@@ -16,8 +16,16 @@ std::vector<std::string> g_filter;
 }  // namespace
 
 // Called by kit.cpp before it spends anything on describing a call.
+namespace {
+bool g_held = false;
+}  // namespace
+
+void HoldTrace(bool held) {
+    g_held = held;
+}
+
 bool TraceActive(const char* name) {
-    if (!g_keep && g_file == nullptr) return false;
+    if (g_held || (!g_keep && g_file == nullptr)) return false;
     return g_filter.empty() || std::find(g_filter.begin(), g_filter.end(), name) != g_filter.end();
 }
 

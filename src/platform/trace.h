@@ -26,6 +26,9 @@ bool StartTrace(bool keep_in_memory, const std::string& file_path = "",
 bool StopTrace();
 // Records only the operations named here (empty: all); keeps long runs cheap to trace.
 void SetTraceFilter(std::vector<std::string> names);
+// While held, nothing is recorded: frames a review plays unseen on its way to a seek's target
+// would otherwise bury the frames it shows.
+void HoldTrace(bool held);
 const std::vector<KitCall>& TracedCalls();
 void ClearTrace();
 // Only the calls named `name`, in order.

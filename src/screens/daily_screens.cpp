@@ -82,6 +82,8 @@ void FinishDailyHunt() {
     // Kept in memory even when the file cannot be written, as the best score is.
     g_daily_best = std::max(ReadDailyBest(g_daily_date).value_or(g_score), g_score);
     WriteDailyBest(g_daily_date, g_score);
+    // A hunt played back sends nothing: a review leaves the result screen's sending as it was.
+    if (replay::CurrentMode() == replay::Mode::playing) return;
     ForgetHunt();
     g_sent = false;
 }

@@ -3,6 +3,7 @@
 
 #include "app/assets.h"
 #include "app/keyinputdata.h"
+#include "app/review.h"
 #include "app/scene.h"
 #include "game/state.h"
 #include "game/state_hash.h"
@@ -42,7 +43,14 @@ void UpdateResult() {
         EnterTitle();
         StopSound(g_result_music);
         PlaySoundHandle(g_decision_sound, PlayType::once, true);
+    } else if (keys.IsTriggered(key::r)) {
+        WatchKeptHunt();
     }
+    DrawResultScreen();
+    UpdateDailyResult();
+}
+
+void DrawResultScreen() {
     DrawImage(0, 0, g_result_ui_image, true);
     const unsigned black = MakeColor(0, 0, 0);
     for (int i = 1; i <= 4; ++i)
@@ -51,5 +59,7 @@ void UpdateResult() {
     const unsigned gold = MakeColor(231, 202, 75);
     DrawTextFormatted(350, 420, gold, g_result_font_130, "%5.5d", g_score);
     DrawTextFormatted(90, 450, gold, g_result_font_70, "%5.5d", g_high_score);
-    UpdateDailyResult();
+    if (g_review_font == -1) g_review_font = CreateFontToHandle(kFontFace, 18, 3, kFontTypePlain);
+    DrawTextFormatted(515, 330, MakeColor(200, 214, 235), g_review_font,
+                      "R: watch this hunt again / もう一度見る");
 }

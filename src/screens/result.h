@@ -4,5 +4,7 @@
 
 // The time-up transition: finish fanfare, result music, result fonts, and a new best score kept.
 void FinishGame();
-// One result frame: T shares; X, Z or Enter go back to the title.
+// One result frame: T shares; R watches the hunt again; X, Z or Enter go back to the title.
 void UpdateResult();
+// The result screen's picture and numbers alone, reading no key.
+void DrawResultScreen();

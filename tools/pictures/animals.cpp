@@ -315,4 +315,25 @@ void DrawPlaced(cairo_t* cr, const Placed& p) {
 
 }  // namespace
 
+Surface ReviewStrip(Beast beast) {
+    Surface strip(4 * kReviewCell, kReviewCell);
+    Pen cr(strip);
+    for (int direction = 0; direction < 4; ++direction) {
+        cairo_save(cr);
+        cairo_translate(cr, (direction + 0.5) * kReviewCell, 0.5 * kReviewCell);
+        // Seen from above the side view is turned to the way it goes; going left it is mirrored
+        // rather than turned over, so it keeps its back up.
+        if (direction == 0) cairo_rotate(cr, -kPi / 2);
+        if (direction == 1) cairo_scale(cr, -1, 1);
+        if (direction == 2) cairo_rotate(cr, kPi / 2);
+        // A pale halo keeps a dark animal readable on soil and a white one on snow.
+        cairo_arc(cr, 0, 0, kReviewCell * 0.45, 0, 2 * kPi);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+        cairo_fill(cr);
+        DrawBeast(cr, beast, 0, 0, kReviewCell * 0.85);
+        cairo_restore(cr);
+    }
+    return strip;
+}
+
 }  // namespace pictures

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "catalog.h"
 
+#include "animals.h"
 #include "footprints.h"
 #include "player.h"
 #include "scenery.h"
@@ -35,6 +36,12 @@ const std::vector<Entry>& Catalog() {
         {"image/object/stone.png", Stone},
         {"image/object/pipe.png", Pipe},
         {"image/player.png", PlayerStrip},
+        {"image/review/chicken.png", [] { return ReviewStrip(Beast::chicken); }},
+        {"image/review/rabbit.png", [] { return ReviewStrip(Beast::rabbit); }},
+        {"image/review/mouse.png", [] { return ReviewStrip(Beast::mouse); }},
+        {"image/review/deer.png", [] { return ReviewStrip(Beast::deer); }},
+        {"image/review/snake.png", [] { return ReviewStrip(Beast::snake); }},
+        {"image/review/wolf.png", [] { return ReviewStrip(Beast::wolf); }},
         {"image/UI/UI.png", [] { return Frame(); }},
         {"image/UI/result_UI.png", ResultScreen},
         {"image/title.png", [] { return TitleScreen(); }},

@@ -21,7 +21,7 @@ void SetKey(int scan_code, bool down);
 void ReleaseAllKeys();
 // A key script: one "KEY FIRST LAST" per line (frames, inclusive), '#' starts a comment.
 // KEY is a name (Esc, W, T, Enter, A, S, D, H, Z, X, Up, Left, Right, Down, P, M, C, Pause,
-// F11, Alt, U) or a hex code.
+// F11, Alt, U, R, V, Space, Home, Comma, Period, PageUp, PageDown) or a hex code.
 // Returns false and says why on a bad line.
 bool LoadKeyScript(const std::string& text, std::string* error);
 // Called at every ReadKeyboard after the script, with the table about to be returned; it may

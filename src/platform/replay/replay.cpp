@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "platform/files/files.h"
 #include "platform/keys.h"
@@ -249,9 +251,21 @@ struct State {
     Keeper keep;
 };
 
+}  // namespace
+
+struct Seam {
+    State state;
+};
+
+namespace {
+
+std::shared_ptr<Seam>& Current() {
+    static std::shared_ptr<Seam> seam = std::make_shared<Seam>();
+    return seam;
+}
+
 State& St() {
-    static State state;
-    return state;
+    return Current()->state;
 }
 
 const char* KindName(EventKind k) {
@@ -481,6 +495,11 @@ uint32_t Frames() {
 
 void Stop() {
     St() = State{};
+}
+
+std::shared_ptr<Seam> SwapSeam(std::shared_ptr<Seam> next) {
+    if (!next) next = std::make_shared<Seam>();
+    return std::exchange(Current(), std::move(next));
 }
 
 // ---- Hooks ---------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,12 @@ bool KeptGame(Tape& tape);
 uint32_t Frames();
 // Back to off, everything forgotten (tests).
 void Stop();
+
+// Everything above as one whole: the mode, the recording, the playback and the kept game. A run
+// inside the run (a review playing a game again) swaps in a seam of its own and gives the outer
+// one back untouched. Null swaps in a fresh seam (off); returns the one it replaced.
+struct Seam;
+std::shared_ptr<Seam> SwapSeam(std::shared_ptr<Seam> next);
 
 // ---- Hooks in the kit's front ----------------------------------------------------------------
 

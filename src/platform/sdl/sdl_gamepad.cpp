@@ -27,6 +27,9 @@ constexpr ButtonKey kButtons[] = {
     {SDL_CONTROLLER_BUTTON_BACK, key::h},
     {SDL_CONTROLLER_BUTTON_START, key::enter},
     {SDL_CONTROLLER_BUTTON_START, key::p},
+    // Nothing in a game; a review seeks with them.
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, key::page_up},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, key::page_down},
 };
 
 }  // namespace
