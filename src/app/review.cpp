@@ -263,8 +263,10 @@ ReviewOutcome RunReview(const replay::Tape& tape, const ReviewOptions& options) 
                 break;
             }
             ReadKeyboard(live);
-            const auto pressed = [&](int k) { return live[k] == 1 && before[k] != 1; };
+            bool down[256];
+            for (int k = 0; k < 256; ++k) down[k] = live[k] == 1 && before[k] != 1;
             std::copy(live, live + 256, before);
+            const auto pressed = [&down](int k) { return down[k]; };
             if (pressed(key::escape) || pressed(key::x)) break;
 
             const uint32_t last = game.LastFrame();

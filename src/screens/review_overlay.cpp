@@ -202,12 +202,11 @@ void DrawReviewBar(const ReviewBar& bar) {
     const char* const speed[] = {"0.25", "0.5", "1", "2", "4", "8"};
     DrawTextFormatted(kLeft, kTop + 4, pale, g_review_font, "%s x%s%s",
                       bar.paused ? (bar.at_end ? "end" : "paused") : "review",
-                      speed[std::clamp(bar.speed_index, 0, 5)],
-                      bar.whole_field ? "  whole field" : "");
-    DrawTextFormatted(220, kTop + 4, MakeColor(150, 165, 190), g_review_font, "%s",
-                      "Space pause  Left/Right 5 s  Up/Down speed  1-9  V field  Esc leave");
+                      speed[std::clamp(bar.speed_index, 0, 5)], bar.whole_field ? " all" : "");
+    DrawTextFormatted(250, kTop + 4, MakeColor(150, 165, 190), g_review_font, "%s",
+                      "Space  Left/Right 5 s  Up/Down speed  V  Esc");
     const uint32_t shown_s = bar.frame / 60, total_s = bar.frames / 60;
-    DrawTextFormatted(kRight - 110, kTop + 4, pale, g_review_font, "%02u:%02u / %02u:%02u",
+    DrawTextFormatted(kRight - 130, kTop + 4, pale, g_review_font, "%02u:%02u / %02u:%02u",
                       shown_s / 60, shown_s % 60, total_s / 60, total_s % 60);
 
     const int width = kRight - kLeft;
