@@ -173,11 +173,13 @@ void ReviewGame::Restart() {
     diverged_ = false;
     report_.clear();
     tracks_.Clear();
-    tracks_.Note();
 }
 
 bool ReviewGame::Step(bool seen) {
     if (ended_) return false;
+    // Where the animals were before this frame: the frame draws with that, and so does the
+    // same frame drawn again while paused.
+    tracks_.Note();
     bool played = false;
     {
         InsideRun inside(*run_);
@@ -197,10 +199,7 @@ bool ReviewGame::Step(bool seen) {
             ended_ = true;
         }
     }
-    if (played) {
-        ++frame_;
-        tracks_.Note();
-    }
+    if (played) ++frame_;
     last_frame_ = std::max(last_frame_, frame_);
     return played;
 }
@@ -257,6 +256,8 @@ ReviewOutcome RunReview(const replay::Tape& tape, const ReviewOptions& options) 
         int speed = 2;
         int quarters = 0;  // of a frame, owed at speeds below 1
         bool music_on = false;
+        bool music_begun = false;
+        bool leaving = false;
         for (;;) {
             if (PumpMessages() != 0) {
                 out.window_closed = true;
@@ -267,7 +268,10 @@ ReviewOutcome RunReview(const replay::Tape& tape, const ReviewOptions& options) 
             for (int k = 0; k < 256; ++k) down[k] = live[k] == 1 && before[k] != 1;
             std::copy(live, live + 256, before);
             const auto pressed = [&down](int k) { return down[k]; };
-            if (pressed(key::escape) || pressed(key::x)) break;
+            // The review is left once the key that leaves it comes up, so that the screen it
+            // returns to never sees that key go down (a held Esc quits there).
+            if (pressed(key::escape) || pressed(key::x)) leaving = true;
+            if (leaving && live[key::escape] != 1 && live[key::x] != 1) break;
 
             const uint32_t last = game.LastFrame();
             bool seek = false;
@@ -328,7 +332,8 @@ ReviewOutcome RunReview(const replay::Tape& tape, const ReviewOptions& options) 
             const bool music_wanted = !paused && heard && g_scene == Scene::game;
             if (music_wanted != music_on) {
                 if (music_wanted)
-                    PlaySoundHandle(g_play_music, PlayType::once, false);
+                    PlaySoundHandle(g_play_music, PlayType::once,
+                                    !std::exchange(music_begun, true));
                 else
                     StopSound(g_play_music);
                 music_on = music_wanted;

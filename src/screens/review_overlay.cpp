@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/assets.h"
+#include "app/scene.h"
 #include "creatures/chiken.h"
 #include "creatures/deer.h"
 #include "creatures/hidemove.h"
@@ -128,9 +129,14 @@ unsigned RingColour(Doing doing) {
 void Tracks::Clear() {
     owners_.clear();
     lines_.clear();
+    stunned_ = false;
 }
 
 void Tracks::Note() {
+    // A catch's new animal is made while the old one still lives, so the two never share an
+    // address; a whole new set (a stun's end, a new game) may reuse the old ones'.
+    if ((stunned_ && !g_stunned) || g_scene != Scene::game) Clear();
+    stunned_ = g_stunned;
     owners_.resize(g_animals.size(), nullptr);
     lines_.resize(g_animals.size());
     for (std::size_t i = 0; i < g_animals.size(); ++i) {

@@ -35,8 +35,9 @@ public:
         float y;
     };
     void Clear();
-    // After each frame: reads g_animals. A slot whose animal was caught or spawned anew starts
-    // a new line.
+    // After each frame: reads g_animals. A slot whose animal was caught starts a new line, and
+    // so does every slot once the animals are made anew (after a stun, or outside a game): by
+    // what the game did, never by where an allocation landed.
     void Note();
     const std::deque<Point>& Of(std::size_t slot) const { return lines_[slot]; }
     std::size_t Slots() const { return lines_.size(); }
@@ -44,6 +45,7 @@ public:
 private:
     std::vector<const Animal*> owners_;
     std::vector<std::deque<Point>> lines_;
+    bool stunned_ = false;
 };
 
 // A mark on the bar's timeline.

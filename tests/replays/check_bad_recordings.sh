@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Damaged, truncated and foreign recordings must end the program before the game starts, with
 # one clear line on standard error and exit code 3; a sound recording whose stored outcome was
-# altered (and resealed) must play to the end and then fail with exit code 4.
+# altered (and resealed) must play to the end and then fail with exit code 4. Played back and
+# watched again in a review alike.
 set -euo pipefail
 game=$1 good=$2
 work=$(mktemp -d)
@@ -10,19 +11,22 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 failures=0
 
-# expect CODE MESSAGE_PART FILE
+# expect CODE MESSAGE_PART FILE, with --replay and with --review
 expect() {
-  local code=$1 part=$2 file=$3 status=0
-  "$game" --headless --replay "$file" >out.txt 2>err.txt || status=$?
-  if [[ $status -ne $code ]] || ! grep -q "$part" err.txt; then
-    echo "FAIL $file: exit $status (want $code), stderr: $(cat err.txt)"
-    failures=$((failures + 1))
-  elif [[ $code -eq 3 && -s out.txt ]]; then
-    echo "FAIL $file: the game ran: $(cat out.txt)"
-    failures=$((failures + 1))
-  else
-    echo "ok   $file: exit $status: $(cat err.txt)"
-  fi
+  local code=$1 part=$2 file=$3 how status
+  for how in --replay --review; do
+    status=0
+    "$game" --headless "$how" "$file" >out.txt 2>err.txt || status=$?
+    if [[ $status -ne $code ]] || ! grep -q "$part" err.txt; then
+      echo "FAIL $how $file: exit $status (want $code), stderr: $(cat err.txt)"
+      failures=$((failures + 1))
+    elif [[ $code -eq 3 && -s out.txt ]]; then
+      echo "FAIL $how $file: the game ran: $(cat out.txt)"
+      failures=$((failures + 1))
+    else
+      echo "ok   $how $file: exit $status: $(cat err.txt)"
+    fi
+  done
 }
 
 size=$(stat -c %s "$good")

@@ -326,6 +326,37 @@ TEST(Pictures, HunterStandsOnItsFeetInEveryCell) {
     }
 }
 
+// A review draws each animal facing its way, four cells of 40 as the hunter's: every cell drawn,
+// left the mirror of right (its back stays up), up and down turned from the side view.
+TEST(Pictures, ReviewAnimalsFaceTheFourWays) {
+    for (const char* beast : {"chicken", "rabbit", "mouse", "deer", "snake", "wolf"}) {
+        SCOPED_TRACE(beast);
+        const Picture p(std::string("image/review/") + beast + ".png");
+        ASSERT_TRUE(p.Loaded());
+        ASSERT_EQ(p.Width(), 160);
+        ASSERT_EQ(p.Height(), 40);
+        const auto differ = [&](int cell_a, int cell_b, bool mirrored) {
+            long sum = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const int xb = mirrored ? 39 - x : x;
+                    sum += std::abs(p.Alpha(cell_a * 40 + x, y) - p.Alpha(cell_b * 40 + xb, y)) +
+                           std::abs(p.Brightest(cell_a * 40 + x, y) -
+                                    p.Brightest(cell_b * 40 + xb, y));
+                }
+            return sum / (40.0 * 40.0);
+        };
+        for (int cell = 0; cell < 4; ++cell) {
+            EXPECT_EQ(p.MaxAlpha(cell * 40 + 5, 5, cell * 40 + 34, 34), 255) << "cell " << cell;
+            EXPECT_EQ(p.MaxAlpha(cell * 40, 0, cell * 40 + 1, 1), 0) << "cell " << cell;
+        }
+        EXPECT_LT(differ(1, 3, true), 2.0);
+        EXPECT_GT(differ(1, 3, false), 5.0);
+        EXPECT_GT(differ(0, 2, false), 5.0);
+        EXPECT_GT(differ(0, 3, false), 5.0);
+    }
+}
+
 TEST(Pictures, FeaturesFitTheirAnchorsAndStandOnThem) {
     struct Case {
         const char* path;
