@@ -60,6 +60,8 @@ void DrawResultScreen() {
     DrawTextFormatted(350, 420, gold, g_result_font_130, "%5.5d", g_score);
     DrawTextFormatted(90, 450, gold, g_result_font_70, "%5.5d", g_high_score);
     if (g_review_font == -1) g_review_font = CreateFontToHandle(kFontFace, 18, 3, kFontTypePlain);
-    DrawTextFormatted(515, 330, MakeColor(200, 214, 235), g_review_font,
-                      "R: watch this hunt again / もう一度見る");
+    // In the dark corner beside the title: the key lines at the bottom are full.
+    const unsigned hint = MakeColor(200, 214, 235);
+    DrawTextFormatted(24, 14, hint, g_review_font, "R: watch this hunt again");
+    DrawTextFormatted(24, 36, hint, g_review_font, "Rキー: もう一度見る");
 }

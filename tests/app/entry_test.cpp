@@ -142,8 +142,8 @@ TEST_F(SceneLoop, AWholeGameFromTitleToResultAndBack) {
     EXPECT_EQ(g_scene, Scene::title);
     EXPECT_EQ(Count("PlaySoundFile", "\"sound/finish_sound.mp3\" once"), 1);
     EXPECT_EQ(Count("LoadMusic", "\"sound/result.ogg\""), 1);
-    EXPECT_EQ(Count("CreateFontToHandle"),
-              6);  // the HUD's two, the result's three, the daily line's
+    // The HUD's two, the result's three, the daily line's, the review hint's.
+    EXPECT_EQ(Count("CreateFontToHandle"), 7);
     std::ifstream in("result.txt");
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (g_score > 0)

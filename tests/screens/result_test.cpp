@@ -88,12 +88,13 @@ TEST_F(Result, ScreenShowsCountersAndScoresInTheirFormats) {
     g_high_score = 420;
     UpdateResult();
     const auto texts = Calls("DrawText");
-    ASSERT_EQ(texts.size(), 6u);
+    ASSERT_EQ(texts.size(), 8u);
     EXPECT_EQ(texts[0].args, "170 210 000000 font50/4 \"x1\"");
     EXPECT_EQ(texts[1].args, "340 210 000000 font50/4 \"x22\"");
     EXPECT_EQ(texts[3].args, "680 210 000000 font50/4 \"x4\"");
     EXPECT_EQ(texts[4].args, "350 420 e7ca4b font130/10 \"-01000\"");
     EXPECT_EQ(texts[5].args, "90 450 e7ca4b font70/10 \"00420\"");
+    EXPECT_EQ(texts[6].args, "24 14 c8d6eb font18/3 \"R: watch this hunt again\"");
     EXPECT_EQ(Calls("DrawImage")[0].args, "0 0 image/UI/result_UI.png 1");
 }
 
