@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/assets.h"
 #include "app/entry.h"
 #include "app/scene.h"
 #include "game/state.h"
@@ -270,6 +271,27 @@ TEST_F(Review, ASeekLandsOnTheFrameAStraightPlaybackShows) {
         EXPECT_TRUE(seek.drawing == plain.drawing)
             << "frame " << seek.frame << ", " << FirstDifference(seek.drawing, plain.drawing);
     }
+}
+
+// The steps, the catches and the music are heard at 1x (and 2x) and not above.
+TEST_F(Review, SoundsAreHeardUpTo2xAndNotAbove) {
+    Script("Up 600 600\nUp 602 602\n");  // 4x from frame 603
+    headless::SetFrameLimit(900);
+    BeginWithReview(BotGame(), {});
+    int heard_slow = 0, heard_fast = 0;
+    headless::SetFrameHook([&](int presented) {
+        if (g_scene != Scene::game) return;
+        int heard = 0;
+        for (const int sound : {g_play_music, g_player_snow_sound, g_player_soil_sound,
+                                g_animal_snow_sound, g_animal_soil_sound, g_enemy_snow_sound,
+                                g_enemy_soil_sound, g_catch_sound, g_miss_sound})
+            heard += IsSoundPlaying(sound);
+        if (presented >= 300 && presented < 600) heard_slow += heard;
+        if (presented >= 700) heard_fast += heard;  // once the last sounds heard have ended
+    });
+    EXPECT_EQ(RunEntry(), 0);
+    EXPECT_GT(heard_slow, 300);  // the music alone plays on every frame
+    EXPECT_EQ(heard_fast, 0);
 }
 
 // R on the result screen, watched and left with X: the result screen goes on as it was (the X
