@@ -204,7 +204,7 @@ bool ReviewGame::Step(bool seen) {
     return played;
 }
 
-void ReviewGame::SeekTo(uint32_t frame) {
+void ReviewGame::SeekTo(uint32_t frame, bool heard) {
     frame = std::clamp<uint32_t>(frame, 1, std::max<uint32_t>(last_frame_, 1));
     {
         Unseen unseen;
@@ -212,7 +212,9 @@ void ReviewGame::SeekTo(uint32_t frame) {
         while (frame_ + 1 < frame && Step(false)) {
         }
     }
+    SetSoundsSilenced(!heard);
     Step(true);
+    SetSoundsSilenced(false);
 }
 
 void ReviewGame::Survey() {
@@ -303,7 +305,7 @@ ReviewOutcome RunReview(const replay::Tape& tape, const ReviewOptions& options) 
             if (seek) {
                 if (music_on) StopSound(g_play_music);
                 music_on = false;
-                game.SeekTo(target);
+                game.SeekTo(target, heard);
                 shown = true;
             } else if (step_once) {
                 shown = game.Step(true);

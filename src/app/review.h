@@ -25,9 +25,10 @@ public:
     void Restart();
     // The next frame, drawn when `seen`; false when the recording holds no more.
     bool Step(bool seen);
-    // Lands on `frame` (clamped to 1 .. the last known), played and drawn; played again from the
-    // start without drawing when it lies behind, played on without drawing otherwise.
-    void SeekTo(uint32_t frame);
+    // Lands on `frame` (clamped to 1 .. the last known), played and drawn (and heard, when
+    // `heard`); played again from the start without drawing when it lies behind, played on
+    // without drawing otherwise.
+    void SeekTo(uint32_t frame, bool heard = true);
     // Plays to the end without drawing, noting each catch and stun; then back to the start.
     void Survey();
 

@@ -33,6 +33,7 @@ using disk_audio::RunFor;
 // PC scan codes.
 constexpr int kEnter = 0x1C, kP = 0x19, kZ = 0x2C, kX = 0x2D, kT = 0x14, kH = 0x23;
 constexpr int kUp = 0xC8, kDown = 0xD0, kLeft = 0xCB, kRight = 0xCD, kAlt = 0x38, kF11 = 0x57;
+constexpr int kPageUp = 0xC9, kPageDown = 0xD1;
 
 class SdlComforts : public ::testing::Test {
 protected:
@@ -117,6 +118,8 @@ TEST_F(SdlComforts, PadButtonsReachTheGameAsTheirKeys) {
         {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {kDown}},
         {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {kLeft}},
         {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {kRight}},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, {kPageUp}},  // a review's seeks
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, {kPageDown}},
         {SDL_CONTROLLER_BUTTON_X, {}},  // no key of its own
     };
     for (const Case& c : cases) {
