@@ -185,7 +185,7 @@ bool ReviewGame::Step(bool seen) {
         InsideRun inside(*run_);
         SetFramesUnseen(!seen);
         // The program's frame loop, as the recorded run went through it.
-        if (replay::Pump(0) == 0 && !KeyInputData::Instance().IsHeld(key::escape)) {
+        if (PumpPlayedFrame() == 0 && !KeyInputData::Instance().IsHeld(key::escape)) {
             KeyInputData::Instance().Refresh();
             DispatchScene();
             played = true;

@@ -215,6 +215,10 @@ int PumpMessages() {
     return replay::Pump(B()->PumpMessages() | comforts::QuitAsked() | stop);
 }
 
+int PumpPlayedFrame() {
+    return replay::Pump(0);
+}
+
 void PresentFrame() {
     KIT_TRACE("PresentFrame");
     const bool pause = comforts::BeforePresent(B());

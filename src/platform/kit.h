@@ -65,6 +65,9 @@ struct KitRun;
 std::shared_ptr<KitRun> MakeInsideKitRun();
 // The current run and `run` change places.
 void SwapKitRun(KitRun& run);
+// PumpMessages for a run played inside: the next frame of its recording, with no window to ask;
+// nonzero once the recording holds no more.
+int PumpPlayedFrame();
 
 // ---- Randomness ----------------------------------------------------------------------------
 
