@@ -132,6 +132,56 @@ TEST(BoardServer, AHiddenHuntLeavesTheBoard) {
     EXPECT_EQ(res->body.find("Rude Name"), std::string::npos);
 }
 
+// The browser game at /play: its page told it is on a board, its other files as they are, and
+// the board's page linking to it; without a game, no link and no /play.
+TEST(BoardServer, PlayServesTheGameMarkedAsOnTheBoard) {
+    const std::string site = TempDir();
+    const std::string page =
+        "<!doctype html><html><head><title>t</title></head><body></body></html>";
+    const std::string script = "var head = \"<head>\";";
+    {
+        FILE* f = std::fopen((site + "/index.html").c_str(), "w");
+        std::fputs(page.c_str(), f);
+        std::fclose(f);
+        f = std::fopen((site + "/frostmere.js").c_str(), "w");
+        std::fputs(script.c_str(), f);
+        std::fclose(f);
+    }
+    const std::string marked = "<head><meta name=\"frostmere-board\" content=\"/api/hunts\">";
+    BoardServer server(TempDir(), "", {"--play", site});
+    auto c = server.Client();
+    auto res = c->Get("/play");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 302);
+    EXPECT_EQ(res->get_header_value("Location"), "/play/");
+    for (const char* path : {"/play/", "/play/index.html"}) {
+        res = c->Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 200) << path;
+        EXPECT_NE(res->body.find(marked), std::string::npos) << path << ": " << res->body;
+        EXPECT_EQ(res->body.size(), page.size() + marked.size() - 6) << path;
+    }
+    res = c->Get("/play/frostmere.js");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, script);
+    res = c->Get("/play/../../etc/passwd");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+    res = c->Get("/");
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->body.find("<a id=\"play\" href=\"/play\">play today's hunt</a>"),
+              std::string::npos);
+
+    BoardServer bare(TempDir(), "", {"--play", ""});
+    auto b = bare.Client();
+    res = b->Get("/");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body.find("href=\"/play\""), std::string::npos);
+    res = b->Get("/play/");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+}
+
 TEST(BoardServer, RefusedHuntsAndNamesSayWhy) {
     BoardServer server(TempDir());
     auto c = server.Client();

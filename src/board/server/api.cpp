@@ -203,12 +203,12 @@ void AddRoutes(httplib::Server& server, const Routes& r) {
         Json(res, 200, {{"ok", true}});
     });
     server.Get("/", [r](const httplib::Request&, httplib::Response& res) {
-        ServePage(*r.store, calendar::DayOf(calendar::NowSeconds()), res);
+        ServePage(*r.store, calendar::DayOf(calendar::NowSeconds()), !r.play_dir.empty(), res);
     });
     server.Get(R"(/day/([^/]+))", [r](const httplib::Request& req, httplib::Response& res) {
         const auto day = calendar::ParseDay(req.matches[1].str());
         if (!day) return Error(res, 404, "bad-day");
-        ServePage(*r.store, *day, res);
+        ServePage(*r.store, *day, !r.play_dir.empty(), res);
     });
     server.Get("/day", [](const httplib::Request& req, httplib::Response& res) {
         // The page's date picker.
@@ -216,9 +216,15 @@ void AddRoutes(httplib::Server& server, const Routes& r) {
         res.set_redirect(day ? "/day/" + calendar::FormatDay(*day) : "/");
     });
     if (!r.play_dir.empty()) {
-        server.set_mount_point("/play", r.play_dir);
+        // Mounted at "/play/": served files come before the routes, and "/play" itself must
+        // redirect, or the page's relative addresses would resolve at the top.
+        server.set_mount_point("/play/", r.play_dir);
         server.Get("/play", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/play/");
+        });
+        server.set_file_request_handler([](const httplib::Request& req, httplib::Response& res) {
+            if (req.path == "/play/" || req.path == "/play/index.html")
+                res.body = MarkPlayPage(res.body);
         });
     }
 }

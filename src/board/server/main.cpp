@@ -21,8 +21,8 @@ struct Options {
     std::string database;  // empty: the default file
     int workers = static_cast<int>(std::thread::hardware_concurrency());
     bool trust_proxy = false;
-    double rate_limit = 600;  // requests a minute per address
-    std::string play_dir;
+    double rate_limit = 600;                          // requests a minute per address
+    std::string play_dir = FROSTMERE_BOARD_PLAY_DIR;  // "" unless the board was built with one
     std::string verifier;
     long hide = -1;
     long verify_seconds = 5;  // CPU seconds of one check; its wall deadline is twice that
@@ -38,13 +38,14 @@ void PrintHelp() {
         "  --workers N           hunts checked at once (default: the processors)\n"
         "  --trust-proxy         take the sender's address from X-Forwarded-For\n"
         "  --rate-limit N        requests a minute from one address (default 600; 0: none)\n"
-        "  --play DIR            serve the browser game from DIR at /play\n"
+        "  --play DIR            serve the browser game from DIR at /play (default: %s)\n"
         "  --verifier PATH       the verifier (default: frostmere-verify beside this program)\n"
         "  --verify-seconds N    CPU seconds a check may take (default 5; wall clock: twice)\n"
         "  --hide ID             take hunt ID off the board and exit\n"
         "  --help, --version\n"
         "The address key (for counting requests without keeping addresses) is kept in\n"
-        "$XDG_DATA_HOME/frostmere-board/address.key, made on the first start.\n");
+        "$XDG_DATA_HOME/frostmere-board/address.key, made on the first start.\n",
+        *FROSTMERE_BOARD_PLAY_DIR ? FROSTMERE_BOARD_PLAY_DIR : "none");
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, bool& done, int& code) {

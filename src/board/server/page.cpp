@@ -16,7 +16,7 @@ constexpr const char* kStyle =
 
 }  // namespace
 
-void ServePage(Store& store, int64_t day, httplib::Response& res) {
+void ServePage(Store& store, int64_t day, bool play, httplib::Response& res) {
     const std::string date = calendar::FormatDay(day);
     const bool closed = calendar::IsClosed(day, calendar::NowSeconds());
     std::string html;
@@ -32,8 +32,9 @@ void ServePage(Store& store, int64_t day, httplib::Response& res) {
     html += "<a href=\"/day/" + calendar::FormatDay(day + 1) +
             "\">day after &rarr;</a>"
             "<form action=\"/day\" method=\"get\"><input type=\"date\" name=\"d\" value=\"" +
-            date +
-            "\" aria-label=\"day\"> <button>Show</button></form><a href=\"/play\">Play</a></nav>";
+            date + "\" aria-label=\"day\"> <button>Show</button></form>";
+    if (play) html += "<a id=\"play\" href=\"/play\">play today's hunt</a>";
+    html += "</nav>";
     const std::vector<Hunt> hunts = store.Board(date, 100);
     if (hunts.empty()) {
         html += "<p id=\"empty\">No hunts yet.</p>";
@@ -60,6 +61,14 @@ void ServePage(Store& store, int64_t day, httplib::Response& res) {
                    "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_content(html, "text/html; charset=utf-8");
+}
+
+std::string MarkPlayPage(const std::string& html) {
+    static const std::string head = "<head>";
+    const auto at = html.find(head);
+    if (at == std::string::npos) return html;
+    return html.substr(0, at + head.size()) +
+           "<meta name=\"frostmere-board\" content=\"/api/hunts\">" + html.substr(at + head.size());
 }
 
 }  // namespace board
