@@ -8,6 +8,7 @@
 
 #include "app/accessibility.h"
 #include "app/assets.h"
+#include "app/hunt_sender.h"
 #include "app/keyinputdata.h"
 #include "app/review.h"
 #include "app/scene.h"
@@ -132,6 +133,7 @@ int RunEntry() {
             DispatchScene();
             // The window was closed during a review.
             if (TakeReviewQuit()) break;
+            KeepSending();
             // Only a game that goes on may pause: not the frame that starts or ends one.
             SetPauseAllowed(in_game && g_scene == Scene::game);
             PresentFrame();

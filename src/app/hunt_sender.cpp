@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -47,6 +48,7 @@ struct Sending {
     bool allowed = false;
     std::shared_ptr<Shared> shared;
     std::thread worker;
+    std::optional<Job> posting;  // a page's post under way
     ~Sending() {
         if (worker.joinable()) worker.detach();
     }
@@ -71,8 +73,9 @@ void SetAside(const std::string& outbox, const std::string& path, const std::str
         std::remove(path.c_str());
 }
 
-// One hunt, on the worker: false when the board cannot be reached (the rest waits too).
-bool Deliver(Shared& shared, const BoardSetup& setup, Job& job) {
+// The hunt's bytes, its outbox file written first; nothing when there is nothing to send (sent
+// by another game meanwhile, or not a hunt and set aside).
+std::optional<std::vector<unsigned char>> Prepare(const BoardSetup& setup, Job& job) {
     if (!job.file.empty()) {
         std::string error;
         if (!MakeFolders(setup.outbox, error))
@@ -81,21 +84,21 @@ bool Deliver(Shared& shared, const BoardSetup& setup, Job& job) {
             job.path,
             std::string_view(reinterpret_cast<const char*>(job.file.data()), job.file.size()));
         if (!written.ok) std::fprintf(stderr, "frostmere: %s\n", written.message.c_str());
+        return std::move(job.file);
     }
-    std::vector<unsigned char> bytes = std::move(job.file);
-    if (bytes.empty()) {
-        files::ReadResult read = files::ReadBounded(job.path, kMaxHuntBytes);
-        if (!read.ok && read.error == ENOENT) return true;  // sent by another game meanwhile
-        replay::Tape tape;
-        std::string error = read.message;
-        if (!read.ok || !replay::ParseTape(read.bytes.data(), read.bytes.size(), tape, error)) {
-            SetAside(setup.outbox, job.path, error);
-            return true;
-        }
-        bytes = std::move(read.bytes);
+    files::ReadResult read = files::ReadBounded(job.path, kMaxHuntBytes);
+    if (!read.ok && read.error == ENOENT) return std::nullopt;
+    replay::Tape tape;
+    std::string error = read.message;
+    if (!read.ok || !replay::ParseTape(read.bytes.data(), read.bytes.size(), tape, error)) {
+        SetAside(setup.outbox, job.path, error);
+        return std::nullopt;
     }
-    const board::Reply reply =
-        setup.send(setup.url, setup.name.empty() ? kAnonymous : setup.name, bytes);
+    return std::move(read.bytes);
+}
+
+// The board's answer to one hunt: false when it could not be reached (the rest waits too).
+bool Settle(Shared& shared, const BoardSetup& setup, const Job& job, const board::Reply& reply) {
     SendStatus status;
     status.reason = reply.reason;
     switch (reply.kind) {
@@ -124,6 +127,20 @@ bool Deliver(Shared& shared, const BoardSetup& setup, Job& job) {
     return reply.kind != board::Reply::Kind::unreachable;
 }
 
+// The board is down: what is left waits for the next start, except a hunt the player is
+// waiting on, which gets its own try. The caller holds the mutex.
+void PutOff(std::deque<Job>& jobs) {
+    std::erase_if(jobs, [](const Job& j) { return !j.shown; });
+}
+
+// One hunt, on the worker: false when the board cannot be reached.
+bool Deliver(Shared& shared, const BoardSetup& setup, Job& job) {
+    const std::optional<std::vector<unsigned char>> bytes = Prepare(setup, job);
+    if (!bytes) return true;
+    return Settle(shared, setup, job,
+                  setup.send(setup.url, setup.name.empty() ? kAnonymous : setup.name, *bytes));
+}
+
 void Work(std::shared_ptr<Shared> shared) {
     for (;;) {
         Job job;
@@ -139,10 +156,8 @@ void Work(std::shared_ptr<Shared> shared) {
             setup = shared->setup;
         }
         if (!Deliver(*shared, setup, job)) {
-            // The board is down: what is left waits for the next start, except a hunt the
-            // player is waiting on, which gets its own try.
             std::lock_guard lock(shared->mutex);
-            std::erase_if(shared->jobs, [](const Job& j) { return !j.shown; });
+            PutOff(shared->jobs);
         }
     }
 }
@@ -152,7 +167,8 @@ void Enqueue(Job job) {
     if (!s.shared) {
         s.shared = std::make_shared<Shared>();
         s.shared->setup = s.setup;
-        s.worker = std::thread(Work, s.shared);
+        // A page has no threads: KeepSending does the work between frames.
+        if (!s.setup.page.start) s.worker = std::thread(Work, s.shared);
     }
     std::lock_guard lock(s.shared->mutex);
     if (job.shown) s.shared->status = SendStatus{SendState::sending, 0, 0, "", ""};
@@ -168,7 +184,9 @@ void SetUpSending(const BoardSetup& setup, bool allowed) {
 }
 
 bool BoardConfigured() {
-    return S().allowed && !S().setup.url.empty() && S().setup.send;
+    const BoardSetup& setup = S().setup;
+    return S().allowed &&
+           ((!setup.url.empty() && setup.send) || (setup.page.start && setup.page.answered));
 }
 
 bool SendAlways() {
@@ -204,6 +222,32 @@ void SendHunt(std::vector<unsigned char> file, const std::string& key) {
     Enqueue({S().setup.outbox + "/" + key + ".rec", std::move(file), true});
 }
 
+void KeepSending() {
+    Sending& s = S();
+    if (!s.shared || !s.setup.page.start) return;
+    Shared& shared = *s.shared;
+    if (s.posting) {
+        board::Reply reply;
+        if (!s.setup.page.answered(reply)) return;
+        const Job job = std::move(*s.posting);
+        s.posting.reset();
+        if (!Settle(shared, s.setup, job, reply)) PutOff(shared.jobs);
+    }
+    while (!s.posting && !shared.jobs.empty()) {
+        Job job = std::move(shared.jobs.front());
+        shared.jobs.pop_front();
+        const std::optional<std::vector<unsigned char>> bytes = Prepare(s.setup, job);
+        if (!bytes) continue;
+        if (s.setup.page.start(*bytes)) {
+            s.posting = std::move(job);
+        } else {
+            board::Reply none;
+            none.reason = "the page cannot post";
+            if (!Settle(shared, s.setup, job, none)) PutOff(shared.jobs);
+        }
+    }
+}
+
 SendStatus HuntStatus() {
     if (!S().shared) return {};
     std::lock_guard lock(S().shared->mutex);
@@ -219,6 +263,8 @@ void ForgetHunt() {
 bool FinishSending(int ms) {
     Sending& s = S();
     if (!s.shared) return true;
+    // A page is never left this way; what is not sent is in its outbox.
+    if (s.setup.page.start) return !s.posting && s.shared->jobs.empty();
     bool done = false;
     {
         std::unique_lock lock(s.shared->mutex);
@@ -227,7 +273,7 @@ bool FinishSending(int ms) {
     }
     // The worker waits for work forever, or is in the middle of a send that took too long:
     // either way it ends with the process, holding its own share of what it uses.
-    s.worker.detach();
+    if (s.worker.joinable()) s.worker.detach();
     s.shared.reset();
     return done;
 }

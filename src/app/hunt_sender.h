@@ -3,7 +3,8 @@
 // hunt to the outbox (one file per hunt, written safely), then posts it: what the board accepts
 // leaves the outbox, what it refuses is moved aside into outbox/refused (never sent again), and
 // what cannot reach it waits for the next start that has a board. Without a board nothing here
-// runs: no thread, no socket.
+// runs: no thread, no socket. In a page the browser posts (there are no threads): the same
+// outbox, in the page's IndexedDB, and the post asked after once a frame.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +17,19 @@
 using SendToBoard = board::Reply (*)(const std::string& board_url, const std::string& name,
                                      const std::vector<unsigned char>& hunt);
 
+// A post the browser makes while the frames go on: started, then asked after until it answers.
+struct PagePost {
+    bool (*start)(const std::vector<unsigned char>& hunt) = nullptr;  // false: none started
+    bool (*answered)(board::Reply& reply) = nullptr;                  // true once it has
+};
+
 struct BoardSetup {
     std::string url;  // "" : no board
     std::string name;
     bool send_always = false;
     std::string outbox;          // the outbox folder
     SendToBoard send = nullptr;  // nullptr: no way to send, as with no board
+    PagePost page;               // set in a page on a board, instead of url and send
 };
 
 // Once at start-up. `allowed` is false for runs that are not the player's own games (a recording
@@ -46,6 +54,8 @@ struct SendStatus {
     std::string day;
     std::string reason;
 };
+// Once a frame: in a page, a post that has answered is settled and the next one started.
+void KeepSending();
 // What became of the last SendHunt; none after ForgetHunt.
 SendStatus HuntStatus();
 void ForgetHunt();

@@ -27,6 +27,9 @@
 #include "platform/replay/replay.h"
 #include "platform/stop_signals.h"
 #include "platform/trace.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_board.h"
+#endif
 #include "screens/highscore.h"
 #include "screens/title.h"
 
@@ -199,10 +202,21 @@ int main(int argc, char** argv) {
 
     SetUpComforts(options);
     {
-        BoardSetup board{RunSettings().board_url, RunSettings().board_name,
-                         RunSettings().board_send_always, OutboxFolder(), board::Send};
+#ifdef __EMSCRIPTEN__
+        // A page sends only to the board whose /play it came from, through the browser.
+        BoardSetup board;
+        board.outbox = web::kOutbox;
+        if (web::PageHasBoard()) board.page = {web::StartHuntPost, web::HuntPostAnswered};
+#else
+        BoardSetup board{RunSettings().board_url,
+                         RunSettings().board_name,
+                         RunSettings().board_send_always,
+                         OutboxFolder(),
+                         board::Send,
+                         {}};
         if (!options.board_url.empty()) board.url = options.board_url;
         if (!options.board_name.empty()) board.name = options.board_name;
+#endif
         // Somebody else's recording or the bot's games are not the player's hunts.
         SetUpSending(board, players_hunts);
         SendOutbox();

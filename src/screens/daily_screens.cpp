@@ -36,9 +36,10 @@ void DrawSending(int font) {
     const unsigned colour = MakeColor(200, 214, 235);
     const int x = 515, y = 380;
     if (!BoardConfigured()) {
-        // How to send at all: README, "Boards".
+        // How to send at all: README, "Boards". A page sends from a board's own /play only.
         DrawTextFormatted(x, y, colour, font, "no board to send to:");
-        DrawTextFormatted(x, y + 22, colour, font, "[board] url in settings");
+        DrawTextFormatted(x, y + 22, colour, font,
+                          KitInBrowser() ? "play at a board's /play" : "[board] url in settings");
         return;
     }
     const SendStatus status = HuntStatus();

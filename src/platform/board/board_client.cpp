@@ -1,38 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/board/board_client.h"
 
-#ifdef __EMSCRIPTEN__
-
-// A page has no board of its own to post to from here: the browser sends.
-namespace board {
-Reply ReadReply(long status, const std::string&) {
-    Reply r;
-    r.status = status;
-    return r;
-}
-std::string HuntsAddress(const std::string&, const std::string&) {
-    return "";
-}
-Reply Send(const std::string&, const std::string&, const std::vector<unsigned char>&) {
-    return {};
-}
-}  // namespace board
-
-#else
-
-#include <curl/curl.h>
-
-#include <mutex>
-#include <nlohmann/json.hpp>
-
 namespace board {
 
 namespace {
 
-constexpr long kConnectMs = 3000;
-constexpr long kWholeMs = 8000;
-// A board's answer is a line of JSON; anything much longer is not one.
-constexpr std::size_t kMaxAnswer = 64 * 1024;
 constexpr std::size_t kMaxReason = 80;
 
 // What the screen may show of a text from outside: printable, one line, short.
@@ -53,6 +25,54 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
+}  // namespace
+
+Reply ReadAnswer(const Answer& a) {
+    Reply r;
+    r.status = a.status;
+    if (a.status == 200 || a.status == 201) {
+        if (a.object && a.rank && a.of) {
+            r.kind = Reply::Kind::accepted;
+            r.rank = *a.rank;
+            r.of = *a.of;
+            if (a.day) r.day = Printable(*a.day);
+            return r;
+        }
+        r.reason = "the board's answer made no sense";
+        return r;
+    }
+    const std::string said = a.object && a.error ? Printable(*a.error) : "";
+    if (a.status == 413) {
+        r.kind = Reply::Kind::refused;
+        r.reason = said.empty() ? "too large for the board" : said;
+    } else if (a.status == 400 || a.status == 422) {
+        r.kind = Reply::Kind::refused;
+        r.reason = said.empty() ? "refused by the board" : said;
+    } else {
+        // 429, 503 and anything unexpected: the hunt may go later.
+        r.reason = said.empty() ? "the board answered " + std::to_string(a.status) : said;
+    }
+    return r;
+}
+
+}  // namespace board
+
+#ifndef __EMSCRIPTEN__
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+namespace board {
+
+namespace {
+
+constexpr long kConnectMs = 3000;
+constexpr long kWholeMs = 8000;
+// A board's answer is a line of JSON; anything much longer is not one.
+constexpr std::size_t kMaxAnswer = 64 * 1024;
+
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
     auto& body = *static_cast<std::string*>(user);
     if (body.size() + size * count > kMaxAnswer) return 0;  // curl stops the transfer
@@ -68,37 +88,25 @@ void GlobalInit() {
 }  // namespace
 
 Reply ReadReply(long status, const std::string& body) {
-    Reply r;
-    r.status = status;
+    Answer a;
+    a.status = status;
     const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
-    const bool object = json.is_object();
-    if (status == 200 || status == 201) {
-        if (object && json.contains("rank") && json["rank"].is_number_integer() &&
-            json.contains("of") && json["of"].is_number_integer()) {
-            r.kind = Reply::Kind::accepted;
-            r.rank = json["rank"].get<int>();
-            r.of = json["of"].get<int>();
-            if (json.contains("day") && json["day"].is_string())
-                r.day = Printable(json["day"].get<std::string>());
-            return r;
-        }
-        r.reason = "the board's answer made no sense";
-        return r;
+    a.object = json.is_object();
+    if (a.object) {
+        const auto whole = [&json](const char* key) -> std::optional<int> {
+            if (json.contains(key) && json[key].is_number_integer()) return json[key].get<int>();
+            return std::nullopt;
+        };
+        const auto text = [&json](const char* key) -> std::optional<std::string> {
+            if (json.contains(key) && json[key].is_string()) return json[key].get<std::string>();
+            return std::nullopt;
+        };
+        a.rank = whole("rank");
+        a.of = whole("of");
+        a.day = text("day");
+        a.error = text("error");
     }
-    std::string said;
-    if (object && json.contains("error") && json["error"].is_string())
-        said = Printable(json["error"].get<std::string>());
-    if (status == 413) {
-        r.kind = Reply::Kind::refused;
-        r.reason = said.empty() ? "too large for the board" : said;
-    } else if (status == 400 || status == 422) {
-        r.kind = Reply::Kind::refused;
-        r.reason = said.empty() ? "refused by the board" : said;
-    } else {
-        // 429, 503 and anything unexpected: the hunt may go later.
-        r.reason = said.empty() ? "the board answered " + std::to_string(status) : said;
-    }
-    return r;
+    return ReadAnswer(a);
 }
 
 std::string HuntsAddress(const std::string& board_url, const std::string& name) {

@@ -10,13 +10,14 @@
   // PC scan codes: the kit's key table, which the keyboard fills too. A touch hunt records,
   // replays and verifies as a keyboard one.
   var SCAN = {
-    Z: 0x2C, X: 0x2D, Enter: 0x1C, H: 0x23, T: 0x14, P: 0x19, M: 0x32, C: 0x2E, D: 0x20,
+    Z: 0x2C, X: 0x2D, Enter: 0x1C, H: 0x23, T: 0x14, P: 0x19, M: 0x32, C: 0x2E, D: 0x20, U: 0x16,
     Up: 0xC8, Left: 0xCB, Right: 0xCD, Down: 0xD0
   };
   // The touch buttons, in the order shown. A feature with a key of its own adds its line here
   // (and its key to SCAN).
   var BUTTONS = [
     {label: "Daily hunt", key: "D"},
+    {label: "Send", key: "U", board: true},
     {label: "Pause", key: "P"},
     {label: "Sound", key: "M"},
     {label: "Captions", key: "C"},
@@ -115,6 +116,11 @@
     Home: 1, End: 1, Tab: 1, Backspace: 1, Enter: 1
   };
   function onKey(event) {
+    // Typing a name for the board (board.js) is not playing.
+    if (event.target && event.target.closest && event.target.closest("#name-form")) {
+      event.stopImmediatePropagation();
+      return;
+    }
     var fullscreenKey = event.code === "F11" || (event.code === "Enter" && event.altKey);
     if (event.code === "Escape" || fullscreenKey) {
       event.stopImmediatePropagation();
@@ -179,6 +185,7 @@
 
   function onStageDown(event) {
     if (event.pointerType === "mouse") return;
+    if (event.target.closest && event.target.closest("#name-form")) return;
     useTouch();
     event.preventDefault();
     var rect = event.currentTarget.getBoundingClientRect();
@@ -209,7 +216,10 @@
 
   function addButtons() {
     var row = document.getElementById("buttons");
+    // Sending is there only on a board's /play (board.js).
+    var onBoard = !!document.querySelector('meta[name="frostmere-board"]');
     BUTTONS.forEach(function(b) {
+      if (b.board && !onBoard) return;
       var button = document.createElement("button");
       button.type = "button";
       button.textContent = b.label;

@@ -60,23 +60,32 @@ EM_JS(void, SyncSaveFolder, (), {
     FS.syncfs(false, done);
 });
 
-// Names, sizes and change times of the working folder's files: cheap in the in-memory file
-// system, and it changes with every write, replace or removal.
-uint64_t SaveFolderFingerprint() {
-    uint64_t hash = 1469598103934665603ull;
+// Names, sizes and change times of the working folder's files and of its folders' (the
+// outbox): cheap in the in-memory file system, and it changes with every write, replace or
+// removal.
+void MixFolder(const std::string& folder, int depth, uint64_t& hash) {
     auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
-    DIR* dir = opendir(".");
-    if (!dir) return 0;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
     while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + name;
         struct stat st {};
-        if (stat(entry->d_name, &st) != 0) continue;
-        for (const char* c = entry->d_name; *c; ++c) mix(static_cast<unsigned char>(*c));
+        if (lstat(path.c_str(), &st) != 0) continue;
+        for (const char c : path) mix(static_cast<unsigned char>(c));
         mix(static_cast<uint64_t>(st.st_ino));
         mix(static_cast<uint64_t>(st.st_size));
         mix(static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000ull +
             static_cast<uint64_t>(st.st_mtim.tv_nsec));
+        if (S_ISDIR(st.st_mode) && depth > 0) MixFolder(path, depth - 1, hash);
     }
     closedir(dir);
+}
+
+uint64_t SaveFolderFingerprint() {
+    uint64_t hash = 1469598103934665603ull;
+    MixFolder(".", 2, hash);
     return hash;
 }
 
