@@ -43,26 +43,26 @@ void StubBoard::Serve() {
         if (::poll(&p, 1, 50) <= 0) continue;
         const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        if (mode_ == Mode::hang) {
+        // A held connection has its request read (so the test sees what came) and no answer.
+        if (Answer(client)) {
             hung.push_back(client);
             continue;
         }
-        Answer(client);
         ::close(client);
     }
     for (int c : hung) ::close(c);
 }
 
-void StubBoard::Answer(int client) {
+bool StubBoard::Answer(int client) {
     std::string data;
     char buffer[65536];
     std::size_t head_end = std::string::npos;
     std::size_t length = 0;
     for (;;) {
         pollfd p{client, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0) return;
+        if (::poll(&p, 1, 5000) <= 0) return false;
         const ssize_t n = ::read(client, buffer, sizeof buffer);
-        if (n <= 0) return;
+        if (n <= 0) return false;
         data.append(buffer, static_cast<std::size_t>(n));
         if (head_end == std::string::npos &&
             (head_end = data.find("\r\n\r\n")) != std::string::npos) {
@@ -78,6 +78,7 @@ void StubBoard::Answer(int client) {
         requests_.push_back({data.substr(0, head_end), data.substr(head_end + 4, length)});
         count = static_cast<int>(requests_.size());
     }
+    if (mode_ == Mode::hang) return true;
     std::string status, body;
     switch (mode_) {
         case Mode::accept: {
@@ -108,4 +109,5 @@ void StubBoard::Answer(int client) {
         "\r\nConnection: close\r\n\r\n" + body;
     const ssize_t written = ::write(client, answer.data(), answer.size());
     (void)written;
+    return false;
 }

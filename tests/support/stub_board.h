@@ -15,7 +15,7 @@ public:
         accept,  // 201 with a rank: the n-th hunt is rank 1 of n
         refuse,  // 422 {"error": "a forged score"}
         busy,    // 503
-        hang,    // takes the connection and never answers
+        hang,    // takes the connection, reads the request and never answers
     };
     struct Request {
         std::string head;  // request line and headers
@@ -33,7 +33,8 @@ public:
 
 private:
     void Serve();
-    void Answer(int client);
+    // Reads the request and answers it; true when the connection is to be held unanswered.
+    bool Answer(int client);
 
     Mode mode_;
     int listener_ = -1;
