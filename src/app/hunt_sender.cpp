@@ -48,6 +48,7 @@ struct Sending {
     bool allowed = false;
     std::shared_ptr<Shared> shared;
     std::thread worker;
+    PagePost page;               // a page's posts
     std::optional<Job> posting;  // a page's post under way
     ~Sending() {
         if (worker.joinable()) worker.detach();
@@ -168,7 +169,7 @@ void Enqueue(Job job) {
         s.shared = std::make_shared<Shared>();
         s.shared->setup = s.setup;
         // A page has no threads: KeepSending does the work between frames.
-        if (!s.setup.page.start) s.worker = std::thread(Work, s.shared);
+        if (!s.page.start) s.worker = std::thread(Work, s.shared);
     }
     std::lock_guard lock(s.shared->mutex);
     if (job.shown) s.shared->status = SendStatus{SendState::sending, 0, 0, "", ""};
@@ -178,6 +179,10 @@ void Enqueue(Job job) {
 
 }  // namespace
 
+void SendThroughPage(const PagePost& post) {
+    S().page = post;
+}
+
 void SetUpSending(const BoardSetup& setup, bool allowed) {
     S().setup = setup;
     S().allowed = allowed;
@@ -186,7 +191,7 @@ void SetUpSending(const BoardSetup& setup, bool allowed) {
 bool BoardConfigured() {
     const BoardSetup& setup = S().setup;
     return S().allowed &&
-           ((!setup.url.empty() && setup.send) || (setup.page.start && setup.page.answered));
+           ((!setup.url.empty() && setup.send) || (S().page.start && S().page.answered));
 }
 
 bool SendAlways() {
@@ -224,11 +229,11 @@ void SendHunt(std::vector<unsigned char> file, const std::string& key) {
 
 void KeepSending() {
     Sending& s = S();
-    if (!s.shared || !s.setup.page.start) return;
+    if (!s.shared || !s.page.start) return;
     Shared& shared = *s.shared;
     if (s.posting) {
         board::Reply reply;
-        if (!s.setup.page.answered(reply)) return;
+        if (!s.page.answered(reply)) return;
         const Job job = std::move(*s.posting);
         s.posting.reset();
         if (!Settle(shared, s.setup, job, reply)) PutOff(shared.jobs);
@@ -238,7 +243,7 @@ void KeepSending() {
         shared.jobs.pop_front();
         const std::optional<std::vector<unsigned char>> bytes = Prepare(s.setup, job);
         if (!bytes) continue;
-        if (s.setup.page.start(*bytes)) {
+        if (s.page.start(*bytes)) {
             s.posting = std::move(job);
         } else {
             board::Reply none;
@@ -264,7 +269,7 @@ bool FinishSending(int ms) {
     Sending& s = S();
     if (!s.shared) return true;
     // A page is never left this way; what is not sent is in its outbox.
-    if (s.setup.page.start) return !s.posting && s.shared->jobs.empty();
+    if (s.page.start) return !s.posting && s.shared->jobs.empty();
     bool done = false;
     {
         std::unique_lock lock(s.shared->mutex);

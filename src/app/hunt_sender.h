@@ -29,9 +29,11 @@ struct BoardSetup {
     bool send_always = false;
     std::string outbox;          // the outbox folder
     SendToBoard send = nullptr;  // nullptr: no way to send, as with no board
-    PagePost page;               // set in a page on a board, instead of url and send
 };
 
+// In a page on a board, before SetUpSending: its posts go through the browser, to that board,
+// instead of to a url with send.
+void SendThroughPage(const PagePost& post);
 // Once at start-up. `allowed` is false for runs that are not the player's own games (a recording
 // played back, the bot): they never send.
 void SetUpSending(const BoardSetup& setup, bool allowed);

@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
         // A page sends only to the board whose /play it came from, through the browser.
         BoardSetup board;
         board.outbox = web::kOutbox;
-        if (web::PageHasBoard()) board.page = {web::StartHuntPost, web::HuntPostAnswered};
+        if (web::PageHasBoard()) SendThroughPage({web::StartHuntPost, web::HuntPostAnswered});
 #else
         BoardSetup board{RunSettings().board_url,
                          RunSettings().board_name,
