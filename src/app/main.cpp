@@ -208,12 +208,8 @@ int main(int argc, char** argv) {
         board.outbox = web::kOutbox;
         if (web::PageHasBoard()) SendThroughPage({web::StartHuntPost, web::HuntPostAnswered});
 #else
-        BoardSetup board{RunSettings().board_url,
-                         RunSettings().board_name,
-                         RunSettings().board_send_always,
-                         OutboxFolder(),
-                         board::Send,
-                         {}};
+        BoardSetup board{RunSettings().board_url, RunSettings().board_name,
+                         RunSettings().board_send_always, OutboxFolder(), board::Send};
         if (!options.board_url.empty()) board.url = options.board_url;
         if (!options.board_name.empty()) board.name = options.board_name;
 #endif
