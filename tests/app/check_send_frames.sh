@@ -61,7 +61,7 @@ pid=
 [[ -e $outbox/2026-12-16-waiting.rec ]] || fail "the unanswered hunt left the outbox"
 
 # "frame stats: 312 frames in 5.21 s: ... longest 25.0 ms, ..."
-stats=$(grep '^frame stats: ' "$work/err" | head -n1)
+stats=$(grep '^frame stats: ' "$work/err" | head -n1 || true)
 echo "$stats"
 [[ -n $stats ]] || fail "no frame stats"
 frames=$(sed -E 's/^frame stats: ([0-9]+) frames.*/\1/' <<<"$stats")
