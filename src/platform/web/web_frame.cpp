@@ -5,8 +5,11 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/web/web_page.h"
 
 // Brings in what SDL's inline JavaScript uses (library.js).
 extern "C" void frostmere_web_keep();
@@ -97,17 +100,8 @@ void SaveIfChanged() {
     SyncSaveFolder();
 }
 
-}  // namespace
-
-namespace web {
-
-void EndFrame(bool paced, int32_t clock_ms, bool paused) {
-    CountFrame(clock_ms, paused ? 1 : 0);
-    SaveIfChanged();
-    if (!paced) {
-        emscripten_sleep(0);
-        return;
-    }
+// The frames' deadlines, 60 a second.
+void Pace() {
     if (g_base < 0) {
         frostmere_web_keep();
         // Deadlines fall on display frames: at 60 Hz each one then has the most slack.
@@ -134,6 +128,41 @@ void EndFrame(bool paced, int32_t clock_ms, bool paused) {
     do {
         WaitForDisplayFrame();
     } while (emscripten_get_now() < deadline - kEarlyMs);
+}
+
+// Frames made up after a hitch come no faster than a board takes a hunt's: a board refuses a
+// hunt with more than 62 frames in one second of the game's clock (a slowed clock gives more
+// moves a second), and a hitch made up in a burst could give 66. So no frame starts within a second
+// (and a millisecond, for the clock's whole milliseconds) of the frame 61 before it, on the
+// game's clock, which leaves out the time the page was hidden. With the frame whose clock read
+// began before a second, that is 62 at most.
+constexpr std::size_t kFramesInASecond = 61;
+double g_starts[kFramesInASecond] = {};
+uint64_t g_started = 0;
+
+void KeepUnderBoardRate() {
+    const auto clock = [] { return emscripten_get_now() - static_cast<double>(web::HiddenMs()); };
+    double& oldest = g_starts[g_started % kFramesInASecond];
+    if (g_started >= kFramesInASecond) {
+        while (clock() < oldest + 1001.0) WaitForDisplayFrame();
+    }
+    oldest = clock();
+    ++g_started;
+}
+
+}  // namespace
+
+namespace web {
+
+void EndFrame(bool paced, int32_t clock_ms, bool paused) {
+    CountFrame(clock_ms, paused ? 1 : 0);
+    SaveIfChanged();
+    if (!paced) {
+        emscripten_sleep(0);
+        return;
+    }
+    Pace();
+    KeepUnderBoardRate();
 }
 
 }  // namespace web
