@@ -9,6 +9,7 @@
 #include "app/keyinputdata.h"
 #include "game/state.h"
 #include "platform/kit.h"
+#include "platform/notice.h"
 
 bool g_step_captions = false;
 bool g_positional_steps = false;
@@ -49,6 +50,7 @@ std::array<int32_t, kKinds> g_heard = [] {
     return none;
 }();
 int g_caption_font = -1;
+bool g_from_silence = false;
 
 bool Showing(size_t i) {
     return g_heard[i] >= 0 && g_now - g_heard[i] < kCaptionMs;
@@ -56,9 +58,19 @@ bool Showing(size_t i) {
 
 }  // namespace
 
-void NoteSoundPlayed(int sound) {
+void NoteSoundAsked(const int& sound) {
     for (size_t i = 0; i < kKinds; ++i)
-        if (*kTold[i].sound == sound) g_heard[i] = g_now;
+        if (kTold[i].sound == &sound) g_heard[i] = g_now;
+}
+
+void CaptionsForSilence() {
+    Notice(kNoSoundNotice);
+    g_step_captions = true;
+    g_from_silence = true;
+}
+
+bool CaptionsFromSilence() {
+    return g_from_silence;
 }
 
 void StepCaptionsFrame() {
@@ -101,5 +113,6 @@ void ResetAccessibility() {
     g_step_captions = false;
     g_positional_steps = false;
     g_caption_font = -1;
+    g_from_silence = false;
     ForgetCaptions();
 }

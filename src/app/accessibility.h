@@ -9,9 +9,16 @@
 extern bool g_step_captions;
 extern bool g_positional_steps;
 
-// The kit calls this for every sound played; captions remember the ones they tell of, at the
-// game's own clock (g_now), so that nothing extra is asked of the kit.
-void NoteSoundPlayed(int sound);
+// The game asks for one of its sounds (the handle's variable, so that a sound that could not be
+// loaded is still known): captions remember the ones they tell of, at the game's own clock
+// (g_now), whether or not anything is heard.
+void NoteSoundAsked(const int& sound);
+// What the player is told once when no audio device opened.
+inline constexpr const char* kNoSoundNotice = "No sound device: captions on (C)";
+// No audio device: the captions go on for this run, and the player is told once.
+void CaptionsForSilence();
+// Whether this run turned the captions on for that (not the player's choice, so not saved).
+bool CaptionsFromSilence();
 // A game frame's part: C toggles the captions; when on, the captions of the last second are
 // drawn in the play field's bottom band.
 void StepCaptionsFrame();
@@ -19,5 +26,5 @@ void StepCaptionsFrame();
 int StepPan(float dx);
 // No caption showing: a fresh run (tests).
 void ForgetCaptions();
-// Both helps off, nothing heard and no font made yet, as at the program's start (tests).
+// Both helps off, nothing heard, no silence noticed and no font made yet, as at the program's start (tests).
 void ResetAccessibility();

@@ -14,6 +14,7 @@ int g_ui_image = -1;
 int g_map_image = -1;
 int g_result_ui_image = -1;
 int g_how_to_play_image = -1;
+int g_options_image = -1;
 int g_title_image = -1;
 int g_page_title_keys_image = -1;
 int g_page_frame_keys_image = -1;
@@ -45,6 +46,8 @@ int g_result_font_130 = -1;
 int g_result_font_70 = -1;
 int g_daily_font = -1;
 int g_review_font = -1;
+int g_notice_font = -1;
+int g_options_font = -1;
 
 int g_play_music = -1;
 int g_animal_soil_sound = -1;
@@ -150,7 +153,7 @@ void ForgetAssets() {
                    &g_title_image,         &g_tree_image,        &g_pipe_image,
                    &g_stone_image,         &g_unsnow_image,      &g_hud_font_50,
                    &g_hud_font_25,         &g_result_font_50,    &g_result_font_130,
-                   &g_result_font_70,      &g_daily_font,        &g_review_font,
+                   &g_result_font_70,      &g_daily_font,        &g_review_font, &g_notice_font, &g_options_font, &g_options_image,
                    &g_play_music,          &g_animal_soil_sound, &g_animal_soil_s_sound,
                    &g_animal_soil_l_sound, &g_animal_snow_sound, &g_animal_snow_s_sound,
                    &g_animal_snow_l_sound, &g_enemy_snow_sound,  &g_enemy_soil_sound,

@@ -17,6 +17,7 @@ extern int g_map_image;
 extern int g_result_ui_image;
 extern int g_how_to_play_image;
 extern int g_title_image;
+extern int g_options_image;  // loaded when the options screen first opens
 // In a page only: its keys, drawn over the title's and the frame's key lines, at these places.
 extern int g_page_title_keys_image;
 extern int g_page_frame_keys_image;
@@ -42,6 +43,8 @@ extern int g_result_font_130;
 extern int g_result_font_70;
 extern int g_daily_font;   // the daily hunt's lines, made on first need
 extern int g_review_font;  // a review's bar, made on first need
+extern int g_notice_font;  // the title's notices, made on first need
+extern int g_options_font;  // the options screen's values, made on first need
 
 // Sounds.
 extern int g_play_music;

@@ -163,6 +163,9 @@ void Bot::Press(unsigned char table[256]) {
         case Scene::how_to_play:
             Tap(table, key::z);
             break;
+        case Scene::options:
+            Tap(table, key::x);
+            break;
         case Scene::result:
             if (scene_frames_ < kResultPauseFrames) break;
             if (static_cast<int>(games_.size()) >= options_.games)

@@ -19,6 +19,7 @@
 #include "game/world.h"
 #include "platform/kit.h"
 #include "platform/replay/replay.h"
+#include "screens/options.h"
 #include "screens/result.h"
 #include "screens/title.h"
 
@@ -86,6 +87,9 @@ void DispatchScene() {
         case Scene::game:
             GameFrame();
             break;
+        case Scene::options:
+            UpdateOptions();
+            break;
         default:
             throw std::logic_error("impossible scene");
     }
@@ -110,7 +114,7 @@ int RunEntry() {
         SetArchiveKey(FROSTMERE_ARCHIVE_KEY);
         SetRunWhenInactive(true);
         if (const int failed = KitInit(); failed != 0) return failed;
-        SetSoundPlayedHook(NoteSoundPlayed);
+        if (!KitSoundDevice()) CaptionsForSilence();
         SetDrawTarget(kBackBuffer);
         KeyInputData::Instance().Refresh();
         LoadAssets();

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-enum class Scene : int32_t { title = 0, how_to_play = 1, result = 2, game = 3 };
+enum class Scene : int32_t { title = 0, how_to_play = 1, result = 2, game = 3, options = 4 };
 
-extern Scene g_scene;         // written by EnterTitle, UpdateTitle and FinishGame only
+// Written by EnterTitle, UpdateTitle, FinishGame and EnterOptions only.
+extern Scene g_scene;
 extern int32_t g_high_score;  // never goes down within a run

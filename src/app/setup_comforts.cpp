@@ -56,9 +56,40 @@ void KeepComforts() {
         keep.window_height = now.window_height;
     }
     if (now.mute != g_run.mute) keep.mute = now.mute;
-    if (now.step_captions != g_run.step_captions) keep.step_captions = now.step_captions;
+    // Captions turned on for a silent machine are this run's, not the player's choice.
+    const bool captions_at_start = g_run.step_captions || CaptionsFromSilence();
+    if (now.step_captions != captions_at_start) keep.step_captions = now.step_captions;
     if (keep == g_file) return;
     const std::string error = SaveSettings(g_path, keep);
+    if (!error.empty()) std::fprintf(stderr, "frostmere: settings not saved: %s\n", error.c_str());
+}
+
+Settings CurrentComforts() {
+    Settings now = g_run;
+    now.fullscreen = KitFullscreen();
+    now.mute = KitMuted();
+    now.step_captions = g_step_captions;
+    now.positional_steps = g_positional_steps;
+    return now;
+}
+
+void KeepOptions(const Settings& before, const Settings& after) {
+    const Settings file_before = g_file;
+    // Only what the player changed here: a switch of this run stays out of the file.
+    auto take = [&](auto Settings::*field) {
+        if (before.*field == after.*field) return;
+        g_file.*field = after.*field;
+        g_run.*field = after.*field;
+    };
+    take(&Settings::music_volume);
+    take(&Settings::effects_volume);
+    take(&Settings::mute);
+    take(&Settings::fullscreen);
+    take(&Settings::step_captions);
+    take(&Settings::positional_steps);
+    take(&Settings::pause_on_focus_loss);
+    if (g_path.empty() || g_file == file_before) return;
+    const std::string error = SaveSettings(g_path, g_file);
     if (!error.empty()) std::fprintf(stderr, "frostmere: settings not saved: %s\n", error.c_str());
 }
 

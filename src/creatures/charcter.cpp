@@ -31,6 +31,7 @@ void Charcter::LeaveTracks(const TrailStyle& style, float old_x, float old_y) {
     if (IsSoundPlaying(*sound) != 0) return;
     // Heard from its side with headphones; the player's own steps stay in the middle.
     if (g_positional_steps) SetSoundPan(*sound, style.heard_anywhere ? 0 : StepPan(x - g_player.x));
+    NoteSoundAsked(*sound);
     PlaySoundHandle(*sound, PlayType::once, true);
 }
 

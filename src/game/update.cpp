@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/update.h"
 
+#include "app/accessibility.h"
 #include "app/assets.h"
 #include "game/footprintfield.h"
 #include "game/state.h"
@@ -17,6 +18,7 @@ bool TouchesPlayer(const Animal& a) {
 }
 
 void EnemyContact(const Animal& enemy) {
+    NoteSoundAsked(g_miss_sound);
     PlaySoundHandle(g_miss_sound, PlayType::once, true);
     g_stun_end = ClockAdd(g_now, kStunMs);
     g_score += enemy.Score();
@@ -36,6 +38,7 @@ void SettleContact(std::size_t slot) {
 
 void CatchAnimal(std::size_t slot) {
     std::unique_ptr<Animal>& a = g_animals[slot];
+    NoteSoundAsked(g_catch_sound);
     PlaySoundHandle(g_catch_sound, PlayType::once, true);
     g_score += a->Score();
     g_catch_counts[static_cast<size_t>(a->footprint_kind)] += 1;

@@ -93,11 +93,14 @@ public:
     // True once after the page was hidden: a game pauses then, whatever the settings say.
     virtual bool TakePageHidden() { return false; }
     virtual bool Fullscreen() { return false; }
+    virtual void SetFullscreen(bool) {}
     virtual void WindowSize(int* width, int* height) {
         *width = 0;
         *height = 0;
     }
     virtual void SetLevels(const SoundLevels&) {}
+    // False when no audio device opened: every sound loads as -1 and nothing is heard.
+    virtual bool SoundDevice() { return true; }
     virtual void MarkAsMusic(int) {}
     virtual void SetSoundPan(int, int) {}
 };

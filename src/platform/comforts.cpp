@@ -86,7 +86,7 @@ void DarkBox(int x1, int y1, int x2, int y2, int opacity) {
 void DrawNotice() {
     State& s = St();
     Fonts();
-    const char* text = s.muted ? "Sound off / 消音" : "Sound on";
+    const char* text = s.muted ? "Sound off / 消音" : "Sound on / 音あり";
     const int w = TextWidth(text, 20);
     DarkBox(800 - w - 24, 6, 794, 38, 170);
     DrawTextFormatted(800 - w - 14, 12, MakeColor(255, 255, 255), s.font_small, "%s", text);

@@ -14,6 +14,7 @@ constexpr int w = 0x11;
 constexpr int r = 0x13;
 constexpr int t = 0x14;
 constexpr int u = 0x16;
+constexpr int o = 0x18;
 constexpr int p = 0x19;
 constexpr int enter = 0x1C;
 constexpr int a = 0x1E;
@@ -67,6 +68,7 @@ inline constexpr Named kNamed[] = {{"Esc", escape},
                                    {"F11", f11},
                                    {"Alt", left_alt},
                                    {"U", u},
+                                   {"O", o},
                                    {"R", r},
                                    {"V", v},
                                    {"Space", space},

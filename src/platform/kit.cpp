@@ -498,6 +498,12 @@ void SetStartWindowSize(int width, int height) {
 void SetGamepadMappings(const char* path) {
     F().settings.gamepad_mappings = path;
 }
+void SetFullscreen(bool fullscreen) {
+    if (F().started)
+        B()->SetFullscreen(fullscreen);
+    else
+        SetStartFullscreen(fullscreen);
+}
 bool KitFullscreen() {
     return F().started ? B()->Fullscreen() : F().settings.fullscreen;
 }
@@ -519,6 +525,9 @@ void MarkAsMusic(int sound) {
 void SetSoundPan(int sound, int pan) {
     KIT_TRACE("SetSoundPan", NameOf(F().sound_names, sound), S(pan));
     if (sound >= 0) B()->SetSoundPan(sound, std::clamp(pan, -100, 100));
+}
+bool KitSoundDevice() {
+    return F().started && B()->SoundDevice();
 }
 void SetSoundPlayedHook(void (*hook)(int sound)) {
     F().sound_played = hook;

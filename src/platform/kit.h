@@ -132,7 +132,8 @@ void SetSoundsSilenced(bool silenced);
 
 // ---- Keyboard, desktop ---------------------------------------------------------------------
 
-// Entry k is 1 while the key with PC scan code k is down, else 0.
+// Entry k is 1 while the key with PC scan code k is down, else 0; a key pressed and let go since
+// the last read is down in this one, so that no tap is lost between two frames.
 void ReadKeyboard(unsigned char table[256]);
 // A program playing in the player's place (the bot in a window) sets or clears entries after
 // the backend filled the table, as the player's own keys would. An empty function removes it.
@@ -158,6 +159,9 @@ void SetStartFullscreen(bool fullscreen);
 void SetStartWindowSize(int width, int height);
 // F11 and Alt+Enter toggle it in the SDL kit; the keys that do never reach the game.
 bool KitFullscreen();
+// Fullscreen or windowed at once, as F11 would make it (the options screen); before KitInit,
+// the mode the window starts in.
+void SetFullscreen(bool fullscreen);
 // Before KitInit: SDL gamepad mappings to add to SDL's own, one per line, when the file exists.
 void SetGamepadMappings(const char* path);
 void KitWindowSize(int* width, int* height);  // the windowed size, for the next start
@@ -172,5 +176,7 @@ bool KitInBrowser();
 void MarkAsMusic(int sound);
 // -100 (all left) .. 0 (centre) .. 100 (all right); applies to the sound's later plays.
 void SetSoundPan(int sound, int pan);
+// After KitInit: false when no audio device opened (the run is silent; sounds load as -1).
+bool KitSoundDevice();
 // Called with the handle each time PlaySoundHandle plays a sound; nullptr: none.
 void SetSoundPlayedHook(void (*hook)(int sound));

@@ -2,7 +2,9 @@
 #include "screens/title.h"
 
 #include <algorithm>
+#include <string>
 
+#include "app/accessibility.h"
 #include "app/assets.h"
 #include "app/keyinputdata.h"
 #include "app/scene.h"
@@ -14,9 +16,23 @@
 #include "platform/replay/replay.h"
 #include "screens/daily_screens.h"
 #include "screens/highscore.h"
+#include "screens/options.h"
 
 namespace {
 int32_t g_game_length_ms = 120000;
+
+// The title's one notice (no sound device), white on a dark box in the top left corner, as the
+// mute notice is in the top right.
+void DrawTitleNotice(const char* text) {
+    if (g_notice_font == -1) g_notice_font = CreateFontToHandle(kFontFace, 20, 2);
+    // The font is fixed pitch: half an em for each ASCII character.
+    const int width = static_cast<int>(std::char_traits<char>::length(text)) * 10;
+    SetBlend(BlendMode::alpha, 170);
+    DrawTriangle(6, 6, width + 26, 6, 6, 38, 0, true);
+    DrawTriangle(width + 26, 6, width + 26, 38, 6, 38, 0, true);
+    SetBlend(BlendMode::none, 255);
+    DrawTextFormatted(16, 12, MakeColor(255, 255, 255), g_notice_font, "%s", text);
+}
 }  // namespace
 
 void SetGameLengthMs(int32_t ms) {
@@ -66,8 +82,11 @@ void UpdateTitle() {
     if (!start && !daily && keys.IsTriggered(key::h)) {
         g_scene = Scene::how_to_play;
         PlaySoundHandle(g_decision_sound, PlayType::once, true);
+    } else if (!start && !daily && keys.IsTriggered(key::o)) {
+        EnterOptions();
     }
     DrawImage(0, 0, g_title_image, true);
     DrawDailyTitleLine();
+    if (!KitSoundDevice()) DrawTitleNotice(kNoSoundNotice);
     if (KitInBrowser()) DrawImage(kPageTitleKeysX, kPageTitleKeysY, g_page_title_keys_image, true);
 }

@@ -7,8 +7,8 @@
 
 // Makes the title current; its music goes on, or starts again if it had stopped.
 void EnterTitle();
-// One title frame: Z, X or Enter start a game; D today's daily hunt; H opens how-to-play (a
-// start in the same frame wins).
+// One title frame: Z, X or Enter start a game; D today's daily hunt; H opens how-to-play, O
+// the options (a start in the same frame wins).
 void UpdateTitle();
 // Everything a new game needs: best score read, counters and clock reset, world and creatures.
 // With a date (YYYY-MM-DD) the game is that day's daily hunt.

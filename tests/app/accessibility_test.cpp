@@ -49,12 +49,18 @@ protected:
     // A game from the title, walking right, down and left through the field for 40 s.
     void SetUp() override {
         HeadlessTest::SetUp();
-        SetTraceFilter({"PlaySound", "DrawText", "PresentFrame", "SetSoundPan"});
+        SetTraceFilter({"PlaySound", "DrawText", "PresentFrame", "SetSoundPan", "LoadSound"});
     }
     static int CaptionsDrawn() {
         int n = 0;
         for (const KitCall& c : Calls("DrawText"))
             for (const auto& [sound, text] : kCaptions) n += c.args.ends_with("\"" + text + "\"");
+        return n;
+    }
+    static int NoSoundNotices() {
+        int n = 0;
+        for (const KitCall& c : Calls("DrawText"))
+            n += c.args.ends_with(std::string("\"") + kNoSoundNotice + "\"");
         return n;
     }
     static void PlayAWhile() {
@@ -140,6 +146,31 @@ TEST_F(Captions, NoPanWhenPositionalStepsAreOff) {
     PlayAWhile();
     EXPECT_EQ(Count("SetSoundPan"), 0);
     EXPECT_EQ(CaptionsDrawn(), 0);
+    EXPECT_EQ(NoSoundNotices(), 0);  // a machine with sound hears of none missing
+}
+
+// A player who cannot hear often has no speakers: with no device every sound loads as -1, and
+// the captions once waited for a sound that played.
+TEST_F(Captions, WithoutASoundDeviceTheyComeOnAndTellOfEverySoundAsked) {
+    headless::SetNoSoundDevice(true);
+    testing::internal::CaptureStderr();
+    PlayAWhile();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("frostmere: ") + kNoSoundNotice + "\n");
+    EXPECT_TRUE(g_step_captions);
+    EXPECT_TRUE(CaptionsFromSilence());
+    EXPECT_EQ(Count("LoadSound", "\"sound/catch.wav\" 3 -1"), 1);  // nothing to be heard
+    std::map<std::string, int> drawn;
+    for (const KitCall& c : Calls("DrawText"))
+        for (const auto& [sound, text] : kCaptions) drawn[text] += c.args.ends_with("\"" + text + "\"");
+    EXPECT_GT(drawn["you: snow"], 100);
+    EXPECT_GT(drawn["you: soil"], 0);
+    int animals = 0;
+    for (const auto& [text, n] : drawn)
+        if (text.find("prey") != std::string::npos || text.find("predator") != std::string::npos)
+            animals += n;
+    EXPECT_GT(animals, 0);
+    EXPECT_EQ(NoSoundNotices(), 3);  // the title's frames, up to the one that took Z
 }
 
 TEST(StepPan, LeftIsNegativeAndTheEarshotIsTheFullSwing) {

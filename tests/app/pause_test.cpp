@@ -128,7 +128,7 @@ TEST_F(Pause, MTogglesTheMuteAnywhereWithANotice) {
     int off = 0, on = 0;
     for (const KitCall& c : Calls("DrawText")) {
         off += c.args.find("\"Sound off / 消音\"") != std::string::npos;
-        on += c.args.find("\"Sound on\"") != std::string::npos;
+        on += c.args.find("\"Sound on / 音あり\"") != std::string::npos;
     }
     EXPECT_EQ(off, 37);  // until Sound on replaces it
     EXPECT_GT(on, 0);

@@ -9,9 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/accessibility.h"
+#include "app/entry.h"
+#include "app/keyinputdata.h"
+#include "app/scene.h"
 #include "app/run_options.h"
 #include "app/setup_comforts.h"
 #include "platform/headless/headless.h"
@@ -254,6 +258,22 @@ TEST_F(SettingsFile, WhatThePlayerChangedInARunIsKept) {
     EXPECT_EQ(s.music_volume, 40);
 }
 
+TEST_F(SettingsFile, CaptionsOnForASilentMachineAreNotThePlayersChoice) {
+    WriteFile("[sound]\nmusic_volume = 40\n");
+    SetUpComforts(RunOptions{});
+    CaptionsForSilence();
+    KeepComforts();
+    EXPECT_EQ(ReadFile(), "[sound]\nmusic_volume = 40\n");
+    // Turned off with C in that run, they stay off.
+    SetUpComforts(RunOptions{});
+    CaptionsForSilence();
+    g_step_captions = false;
+    KeepComforts();
+    Settings s;
+    EXPECT_EQ(LoadSettings(path_, s), "");
+    EXPECT_FALSE(s.step_captions);
+}
+
 // A recording that pressed C, F11 and M, played back or run headless, once rewrote the viewer's
 // settings. Only the window game played by the player may.
 TEST_F(SettingsFile, OnlyThePlayersOwnGameSavesWhatChanged) {
@@ -293,6 +313,92 @@ TEST_F(SettingsFile, OnlyThePlayersOwnGameSavesWhatChanged) {
         EXPECT_EQ(SaveSettings(path_, Settings{}), "");
         EXPECT_EQ(ReadFile() != before, c.saves) << args.back();
         SetSettingsSaving(true);
+    }
+}
+
+// The options screen by keys alone, as a player finds it: O on the title, two steps down the
+// music, captions on, back. Each change is in the file at once and the next start takes it.
+TEST_F(SettingsFile, TheOptionsScreenAppliesAndSavesEachChange) {
+    WriteFile("[sound]\neffects_volume = 70\n");
+    RunOptions options;
+    options.effects_volume = 30;  // a switch of this run: used, never saved
+    SetUpComforts(options);
+    std::string error;
+    ASSERT_TRUE(headless::LoadKeyScript(
+        "O 3 3\nLeft 6 6\nA 9 9\nDown 12 12\nDown 15 15\nS 18 18\nDown 21 21\nEnter 27 27\n"
+        "Down 30 30\nRight 33 33\nX 40 40\n",
+        &error))
+        << error;
+    headless::SetFrameLimit(45);
+    Settings at_30;
+    bool options_at_30 = false;
+    headless::SetFrameHook([&](int frames) {
+        if (frames != 30) return;
+        LoadSettings(path_, at_30);
+        options_at_30 = g_scene == Scene::options;
+    });
+    EXPECT_EQ(RunEntry(), 0);
+    headless::SetFrameHook(nullptr);
+    EXPECT_TRUE(options_at_30);
+    EXPECT_EQ(at_30.music_volume, 80);  // saved before the screen was left
+    EXPECT_TRUE(at_30.step_captions);
+    EXPECT_EQ(g_scene, Scene::title);  // X went back
+    EXPECT_TRUE(g_step_captions);
+    EXPECT_TRUE(g_positional_steps);  // the next row down, Right: on
+    EXPECT_EQ(headless::Levels().music, 80 * 128 / 100);
+    EXPECT_EQ(headless::Levels().effects, 30 * 128 / 100);
+    KeepComforts();  // the end of the run changes nothing more
+    Settings saved;
+    EXPECT_EQ(LoadSettings(path_, saved), "");
+    EXPECT_EQ(saved.music_volume, 80);
+    EXPECT_EQ(saved.effects_volume, 70);
+    EXPECT_TRUE(saved.step_captions);
+    EXPECT_TRUE(saved.positional_steps);
+    EXPECT_FALSE(saved.mute);
+    // The next start.
+    g_step_captions = g_positional_steps = false;
+    SetUpComforts(RunOptions{});
+    EXPECT_TRUE(g_step_captions);
+    EXPECT_EQ(RunSettings().music_volume, 80);
+}
+
+TEST_F(SettingsFile, EveryOptionRowReachesWhatHoldsItsSetting) {
+    struct Case {
+        const char* keys;  // after O at frame 3
+        std::function<bool()> changed;
+        std::function<bool(const Settings&)> saved;
+    };
+    const Case cases[] = {
+        {"Left 5 5\nRight 7 7\nRight 9 9\nLeft 11 11",
+         [] { return headless::Levels().music == 115; },
+         [](const Settings& s) { return s.music_volume == 90; }},
+        {"Down 5 5\nZ 7 7", [] { return headless::Levels().effects == 128; },
+         [](const Settings& s) { return s.effects_volume == 100; }},  // no toggling a slider
+        {"Down 5 5\nDown 7 7\nEnter 9 9", [] { return KitMuted(); },
+         [](const Settings& s) { return s.mute; }},
+        {"Down 5 5\nDown 7 7\nDown 9 9\nRight 11 11", [] { return KitFullscreen(); },
+         [](const Settings& s) { return s.fullscreen; }},
+        {"Up 5 5\nEnter 7 7", [] { return true; },
+         [](const Settings& s) { return s.pause_on_focus_loss; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::filesystem::remove(path_);
+        SetUpComforts(RunOptions{});
+        headless::Reset();
+        KeyInputData::Instance().Clear();
+        g_scene = Scene::title;
+        std::string error;
+        ASSERT_TRUE(headless::LoadKeyScript(std::string("O 3 3\n") + c.keys + "\n", &error));
+        headless::SetFrameLimit(14);
+        EXPECT_EQ(RunEntry(), 0);
+        EXPECT_TRUE(c.changed());
+        Settings s;
+        EXPECT_EQ(LoadSettings(path_, s), "");
+        EXPECT_TRUE(c.saved(s));
+        SetMute(false);
+        SetFullscreen(false);
+        SetVolumes(100, 100);
     }
 }
 

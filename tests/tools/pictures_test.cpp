@@ -96,6 +96,7 @@ TEST(Pictures, EachHasTheSizeTheGameCutsItBy) {
         {"image/map.png", 100, 100},          {"image/UI/UI.png", 800, 600},
         {"image/UI/result_UI.png", 800, 600}, {"image/title.png", 800, 600},
         {"image/how_to_play.png", 800, 600},  {"image/icon64.png", 64, 64},
+        {"image/options.png", 800, 600},
         {"image/icon32.png", 32, 32},         {"image/icon16.png", 16, 16},
     };
     for (const char* track : kTracks) cases.push_back({TrackPath(track), 200, 50});
@@ -484,7 +485,7 @@ TEST(Pictures, SoilPatchIsLobedSoilInAWetSnowRing) {
 TEST(Pictures, GroundsAndScreensAreOpaque) {
     // The play field is never cleared under the snow, and the screens are shown over black.
     for (const char* path : {"image/gameback.png", "image/title.png", "image/how_to_play.png",
-                             "image/UI/result_UI.png"}) {
+                             "image/UI/result_UI.png", "image/options.png"}) {
         const Picture p(path);
         ASSERT_TRUE(p.Loaded()) << path;
         EXPECT_EQ(p.MinAlpha(), 255) << path;
@@ -587,7 +588,7 @@ std::map<std::string, ScreenLayout> Layouts() {
 
 TEST(Pictures, EveryScreensTextStaysInsideItsPanel) {
     const std::map<std::string, ScreenLayout> layouts = Layouts();
-    ASSERT_EQ(layouts.size(), 4u);
+    ASSERT_EQ(layouts.size(), 5u);
     const Rect screen{0, 0, 800, 600};
     for (const auto& [path, layout] : layouts) {
         SCOPED_TRACE(path);

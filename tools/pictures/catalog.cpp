@@ -50,6 +50,7 @@ const std::vector<Entry>& Catalog() {
         {"image/UI/page_title_keys.png", [] { return Cut(TitleScreen(true), 240, 548, 380, 34); }},
         {"image/UI/page_frame_keys.png", [] { return Cut(Frame(true), 330, 576, 200, 22); }},
         {"image/how_to_play.png", HowToPlay},
+        {"image/options.png", OptionsScreen},
         {"image/icon64.png", [] { return Icon(64); }},
         {"image/icon32.png", [] { return Icon(32); }},
         {"image/icon16.png", [] { return Icon(16); }},

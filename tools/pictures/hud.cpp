@@ -128,7 +128,9 @@ Surface Frame(bool page) {
     if (page)
         Bilingual(cr, kFieldRight, 590, "P: pause", "一時停止", 12, Hex(0xa9bbd6), Align::right);
     else
-        Bilingual(cr, kFieldRight, 590, "Esc: quit", "終了", 12, Hex(0xa9bbd6), Align::right);
+        // As narrow as the page's line laid over it (page_frame_keys.png, 200 pixels).
+        Bilingual(cr, kFieldRight, 590, "Esc: pause · hold: quit", "", 12, Hex(0xa9bbd6),
+                  Align::right);
 
     // The play field shows through here.
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);

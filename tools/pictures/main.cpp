@@ -22,6 +22,7 @@ int PrintLayouts() {
         Surface (*draw)();
     } screens[] = {{"image/title.png", [] { return TitleScreen(); }},
                    {"image/how_to_play.png", HowToPlay},
+                   {"image/options.png", OptionsScreen},
                    {"image/UI/result_UI.png", ResultScreen},
                    {"image/UI/UI.png", [] { return Frame(); }}};
     for (const auto& screen : screens) {

@@ -2,6 +2,7 @@
 #include "screens.h"
 
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <string>
 
@@ -73,12 +74,18 @@ Surface TitleScreen(bool page) {
 
     // The keys.
     LightPanel(cr, 230, 470, 400, 116);
-    Bilingual(cr, 430, 502, "Z / X / Enter: start", "スタート", 20, kInkBlue, Align::centre);
-    Bilingual(cr, 430, 535, "H: how to play", "遊び方", 18, kInkBlue, Align::centre);
+    Bilingual(cr, 430, 498, "Z / X / Enter: start", "スタート", 19, kInkBlue, Align::centre);
+    Bilingual(cr, 430, 521, "H: how to play  ·  O: options", "遊び方・設定", 15, kInkBlue,
+              Align::centre);
+    // The game's own keys, found here before the first game rather than by chance.
+    Bilingual(cr, 430, 543, "In a game: P pause  ·  M sound  ·  C captions", "", 12,
+              Hex(0x4d5f80), Align::centre);
+    // The page's key line is laid over this one (page_title_keys.png, from y 548).
     if (page)
         Bilingual(cr, 430, 566, "F11: fullscreen", "全画面", 16, Hex(0x4d5f80), Align::centre);
     else
-        Bilingual(cr, 430, 566, "Esc: quit", "終了", 16, Hex(0x4d5f80), Align::centre);
+        Bilingual(cr, 430, 566, "Esc (hold): quit", "長押しで終了", 16, Hex(0x4d5f80),
+                  Align::centre);
     return screen;
 }
 
@@ -170,6 +177,55 @@ Surface HowToPlay() {
     Bilingual(cr, 80, 553, "120 seconds a game.  Trails break on bare soil.",
               "制限時間120秒・土の上に足あとは残らない", 14, kInkBlue);
     Bilingual(cr, 400, 591, "Z / Enter: back", "もどる", 15, Hex(0xa9bbd6), Align::centre);
+    return screen;
+}
+
+Surface OptionsScreen() {
+    Surface screen(kScreenWidth, kScreenHeight);
+    Pen cr(screen);
+    NightBackdrop(cr, kScreenWidth, kScreenHeight, 5);
+
+    UseFont(cr, Font::serif_bold, 40);
+    OutlinedText(cr, 400, 52, "Options", Hex(0xeef4fc), Hex(0x0a1222), 5, Align::centre);
+    UseFont(cr, Font::mincho, 20);
+    SetColour(cr, Hex(0xa9bbd6));
+    Text(cr, 400, 78, "設定", Align::centre);
+
+    // The settings, one row each; the game draws each value right of its label and marks the
+    // chosen row (kOptionRows).
+    LightPanel(cr, 20, 94, 760, kOptionRows.count * kOptionRows.step + 16);
+    const struct {
+        const char* en;
+        const char* ja;
+    } rows[] = {{"Music volume", "音楽の音量"},
+                {"Effects volume", "効果音の音量"},
+                {"Mute", "消音"},
+                {"Fullscreen", "全画面"},
+                {"Step captions", "足音の字幕"},
+                {"Positional steps", "足音の方向"},
+                {"Pause when the window loses focus", "非アクティブで一時停止"}};
+    for (int i = 0; i < kOptionRows.count; ++i)
+        Bilingual(cr, 40, kOptionRows.top + i * kOptionRows.step + 22, rows[i].en, rows[i].ja, 15,
+                  kInkBlue);
+
+    // The keys and the gamepad's buttons, for a player who looks here first.
+    const double keys_top = 94 + kOptionRows.count * kOptionRows.step + 26;
+    LightPanel(cr, 20, keys_top, 760, 566 - keys_top);
+    Bilingual(cr, 36, keys_top + 22, "Keys", "キー操作", 15, kInkBlue);
+    const char* lines[] = {
+        "Title: Z, X or Enter start  ·  D daily hunt  ·  H how to play  ·  O options",
+        "Game: W A S D or arrows walk  ·  P or Esc (tap) pause  ·  C step captions",
+        "Result: T share the score  ·  U send a daily hunt to the board  ·  X, Z or Enter title",
+        "Anywhere: M sound  ·  F11 or Alt+Enter fullscreen  ·  Esc (hold) quit",
+        "Gamepad: d-pad or left stick walk  ·  A as Z  ·  B as X  ·  Y as T",
+        "Gamepad: Start pause  ·  Back (hold) quit",
+    };
+    UseFont(cr, Font::sans, 13);
+    SetColour(cr, Hex(0x4d5f80));
+    for (size_t i = 0; i < std::size(lines); ++i) Text(cr, 36, keys_top + 46 + i * 24.0, lines[i]);
+
+    Bilingual(cr, 400, 591, "Up / Down: choose  ·  Left / Right: change  ·  Enter: toggle  ·  Esc: back",
+              "もどる", 13, Hex(0xa9bbd6), Align::centre);
     return screen;
 }
 

@@ -18,10 +18,13 @@ int FramesPresented();
 void SetNow(int32_t ms);
 // Holds a key (PC scan code) down or lets it go, until the script says otherwise.
 void SetKey(int scan_code, bool down);
+// A key pressed and let go again before the next read: that read sees it down, as the SDL kit
+// does from its key events.
+void TapKey(int scan_code);
 void ReleaseAllKeys();
 // A key script: one "KEY FIRST LAST" per line (frames, inclusive), '#' starts a comment.
 // KEY is a name (Esc, W, T, Enter, A, S, D, H, Z, X, Up, Left, Right, Down, P, M, C, Pause,
-// F11, Alt, U, R, V, Space, Home, Comma, Period, PageUp, PageDown) or a hex code.
+// F11, Alt, U, R, V, Space, Home, Comma, Period, PageUp, PageDown, O) or a hex code.
 // Returns false and says why on a bad line.
 bool LoadKeyScript(const std::string& text, std::string* error);
 // Called at every ReadKeyboard after the script, with the table about to be returned; it may
@@ -30,6 +33,8 @@ bool LoadKeyScript(const std::string& text, std::string* error);
 void SetKeyProvider(std::function<void(unsigned char table[256])> provider);
 // Every load succeeds without reading bytes, so unit tests need no archive.
 void SetVirtualAssets(bool on);
+// As a machine where no audio device opens: every sound loads as -1. Reset clears it.
+void SetNoSoundDevice(bool none);
 // Headless sounds play for their length in virtual time; this ends them all now.
 void FinishSounds();
 // Called at the end of every PresentFrame with the number of frames presented so far; lets a

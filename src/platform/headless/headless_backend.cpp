@@ -34,6 +34,7 @@ struct State {
     int frames = 0;
     int64_t clock_base = 0;  // virtual ms at frame 0
     std::array<unsigned char, 256> held{};
+    std::array<unsigned char, 256> taps{};  // pressed and let go since the last read
     std::vector<KeySpan> script;
     bool virtual_assets = false;
     int next_image = 0, next_font = 0, next_sound = 0;
@@ -44,6 +45,7 @@ struct State {
     int64_t paused_at = -1;  // virtual ms when the sounds were paused
     std::map<int, int> pans;
     std::map<int, bool> music;
+    bool no_sound_device = false;
 };
 
 State& St() {
@@ -150,6 +152,8 @@ public:
     void ReadKeyboard(unsigned char table[256]) override {
         const State& s = St();
         std::memcpy(table, s.held.data(), 256);
+        for (size_t k = 0; k < 256; ++k) table[k] |= s.taps[k];
+        St().taps.fill(0);
         for (const KeySpan& k : s.script)
             if (s.frames >= k.first && s.frames <= k.last) table[k.code] = 1;
         if (s.key_provider) s.key_provider(table);
@@ -172,6 +176,7 @@ public:
         s.paused_at = -1;
     }
     bool Fullscreen() override { return fullscreen_; }
+    void SetFullscreen(bool on) override { fullscreen_ = on; }
     void WindowSize(int* width, int* height) override {
         *width = width_;
         *height = height_;
@@ -179,12 +184,14 @@ public:
     void SetLevels(const SoundLevels& levels) override { St().levels = levels; }
     void MarkAsMusic(int sound) override { St().music[sound] = true; }
     void SetSoundPan(int sound, int pan) override { St().pans[sound] = pan; }
+    bool SoundDevice() override { return !St().no_sound_device; }
 
 private:
     bool fullscreen_ = false;
     int width_ = 0, height_ = 0;
 
     static int NewSound(const std::string& path) {
+        if (St().no_sound_device) return -1;
         Sound s;
         if (!St().virtual_assets) {
             auto bytes = ReadAsset(path);
@@ -225,8 +232,12 @@ void SetNow(int32_t ms) {
 void SetKey(int scan_code, bool down) {
     if (scan_code >= 0 && scan_code < 256) St().held[scan_code] = down ? 1 : 0;
 }
+void TapKey(int scan_code) {
+    if (scan_code >= 0 && scan_code < 256) St().taps[static_cast<size_t>(scan_code)] = 1;
+}
 void ReleaseAllKeys() {
     St().held.fill(0);
+    St().taps.fill(0);
     St().script.clear();
 }
 
@@ -252,6 +263,10 @@ bool LoadKeyScript(const std::string& text, std::string* error) {
     }
     St().script = std::move(spans);
     return true;
+}
+
+void SetNoSoundDevice(bool none) {
+    St().no_sound_device = none;
 }
 
 void SetVirtualAssets(bool on) {

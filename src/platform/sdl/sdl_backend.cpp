@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/comforts.h"
@@ -128,6 +129,8 @@ public:
                 video_.RebuildTextures(e.type == SDL_RENDER_DEVICE_RESET);
                 text_.DropCache();
             }
+            // A key pressed and let go before the next read is still seen by it.
+            if (e.type == SDL_KEYDOWN && e.key.repeat == 0) MarkScanCode(e.key.keysym.scancode, taps_);
             window_mode_.Event(video_.Window(), e);
             gamepads_.Event(e);
         }
@@ -213,6 +216,8 @@ public:
         int count = 0;
         const Uint8* state = sdl_ ? SDL_GetKeyboardState(&count) : nullptr;
         FillScanCodeTable(state, count, table);
+        for (int k = 0; k < 256; ++k) table[k] |= taps_[k];
+        std::memset(taps_, 0, sizeof taps_);
         gamepads_.AddKeys(table);
         window_mode_.Mask(table);
         if constexpr (web::kPage) web::AddPageKeys(table);
@@ -240,8 +245,11 @@ public:
         return false;
     }
     bool Fullscreen() override { return window_mode_.Fullscreen(); }
+    void SetFullscreen(bool on) override { window_mode_.Set(video_.Window(), on); }
     void WindowSize(int* width, int* height) override { window_mode_.WindowedSize(width, height); }
     void SetLevels(const SoundLevels& levels) override { audio_.SetLevels(levels); }
+    // A page's sound waits for the player's first touch; it is not missing before it.
+    bool SoundDevice() override { return web::kPage || audio_.IsOpen(); }
     void MarkAsMusic(int sound) override { audio_.MarkAsMusic(sound); }
     void SetSoundPan(int sound, int pan) override { audio_.SetPan(sound, pan); }
 
@@ -266,6 +274,7 @@ private:
     WindowMode window_mode_;
     Gamepads gamepads_;
     HeldFrame held_;
+    unsigned char taps_[256]{};  // keys pressed since the last read
 };
 
 }  // namespace

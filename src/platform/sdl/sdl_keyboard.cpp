@@ -131,6 +131,11 @@ void FillScanCodeTable(const Uint8* state, int count, unsigned char table[256]) 
         if (k.sdl < count && state[k.sdl]) table[k.pc] = 1;
 }
 
+void MarkScanCode(SDL_Scancode code, unsigned char table[256]) {
+    for (const KeyPair& k : kKeys)
+        if (k.sdl == code) table[k.pc] = 1;
+}
+
 void MaskWindowKeys(unsigned char table[256], bool& enter_taken) {
     table[key::f11] = 0;
     const bool enter = table[key::enter] != 0 || table[key::pad_enter] != 0;

@@ -21,6 +21,10 @@ public:
         *height = height_;
     }
     bool TakeFocusLost();
+    // Fullscreen or windowed, whichever it is now.
+    void Set(SDL_Window* window, bool fullscreen) {
+        if (fullscreen != fullscreen_) Toggle(window);
+    }
 
 private:
     void Toggle(SDL_Window* window);

@@ -23,6 +23,7 @@ class SdlAudio {
 public:
     // False when no audio device opens; loads then return -1.
     bool Open();
+    bool IsOpen() const { return open_; }
     // Stops every sound and starts closing the device; AwaitClosed ends the closing. SDL's
     // audio thread waits two buffers for the device to drain before it ends: that wait runs
     // beside the rest of the kit's end instead of before it.

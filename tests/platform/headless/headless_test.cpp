@@ -37,6 +37,15 @@ TEST_F(HeadlessKit, KeyScriptHoldsKeysForInclusiveFrameSpans) {
     EXPECT_EQ(table[0x01], 1);
 }
 
+TEST_F(HeadlessKit, ATapBetweenTwoReadsIsDownForTheNextReadOnly) {
+    headless::TapKey(0x23);
+    unsigned char table[256];
+    ReadKeyboard(table);
+    EXPECT_EQ(table[0x23], 1);
+    ReadKeyboard(table);
+    EXPECT_EQ(table[0x23], 0);
+}
+
 TEST_F(HeadlessKit, KeyScriptRejectsBadLines) {
     std::string error;
     for (const char* bad : {"Q 1 2", "W 2 1", "W 1", "W 1 2 3", "W -1 2", "0x100 1 2"}) {

@@ -347,6 +347,19 @@ TEST_F(SdlComforts, F11AndAltEnterToggleDesktopFullscreen) {
     EXPECT_EQ(h, 600);
 }
 
+// xdotool's "key h" presses and lets go within a millisecond: the frame's read of SDL's state
+// missed it 6 times in 10. A pushed key-down event leaves that state up, as such a tap does.
+TEST_F(SdlComforts, AKeyTappedBetweenTwoReadsIsDownInTheNextOne) {
+    PushKey(SDL_SCANCODE_H, KMOD_NONE);
+    PushKey(SDL_SCANCODE_KP_ENTER, KMOD_NONE);
+    EXPECT_EQ(Down(Keys()), (std::vector<int>{kEnter, kH, 0x9C}));
+    EXPECT_EQ(Down(Keys()), std::vector<int>{});
+    PushKey(SDL_SCANCODE_F11, KMOD_NONE);  // the window's, even as a tap
+    EXPECT_EQ(Down(Keys()), std::vector<int>{});
+    PushKey(SDL_SCANCODE_F11, KMOD_NONE);
+    Keys();
+}
+
 TEST(WindowKeys, TheTogglingKeysNeverReachTheGame) {
     struct Frame {
         std::vector<int> held;
