@@ -4,7 +4,9 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/sdl/sdl_renderer_choice.h"
 #include "platform/web/web_frame.h"
@@ -248,9 +250,68 @@ void SdlVideo::SetShapeColour(unsigned colour) {
                            static_cast<Uint8>(blend_alpha_ ? opacity_ : 255));
 }
 
+bool SdlVideo::ComposeShape(const std::string& key, int top,
+                            const std::vector<std::pair<int, int>>& rows, unsigned colour) {
+    if (!blend_alpha_ || !compose_.Composes(target_)) return false;
+    auto it = shapes_.find(key);
+    if (it == shapes_.end()) {
+        int left = INT_MAX, right = INT_MIN;
+        for (const auto& [x0, x1] : rows)
+            if (x0 < x1) {
+                left = std::min(left, x0);
+                right = std::max(right, x1);
+            }
+        if (left >= right) return true;  // nothing to draw
+        const int w = right - left, h = static_cast<int>(rows.size());
+        std::vector<uint32_t> argb(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        const uint32_t pixel = 0xFF000000u | (colour & 0xFFFFFFu);
+        for (int y = 0; y < h; ++y) {
+            const auto [x0, x1] = rows[static_cast<size_t>(y)];
+            for (int x = x0; x < x1; ++x)
+                argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x - left)] =
+                    pixel;
+        }
+        // A few boxes and rings a frame; a screen that makes new ones each frame starts over.
+        if (shapes_.size() > 256) shapes_.clear();
+        // Apart from the text lines' numbers, which count up from 1.
+        const unsigned id = 0x80000000u + ++next_shape_id_;
+        it = shapes_
+                 .emplace(key, Shape{std::make_shared<const compose::Sprite>(
+                                         compose::MakeSprite(argb.data(), w, 0, 0, w, h)),
+                                     id, left, top})
+                 .first;
+    }
+    compose_.DrawShared(target_, it->second.sprite, it->second.id, it->second.x, it->second.y,
+                        PaintFor(true));
+    return true;
+}
+
 void SdlVideo::DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned colour,
                             bool filled) {
     if (!renderer_) return;
+    if (filled && blend_alpha_ && compose_.Composes(target_)) {
+        // Each row's pixels whose centres lie inside the triangle, as SDL fills one.
+        const int top = std::min({y1, y2, y3}), bottom = std::max({y1, y2, y3});
+        std::vector<std::pair<int, int>> rows;
+        const int xs[3] = {x1, x2, x3}, ys[3] = {y1, y2, y3};
+        for (int y = top; y < bottom; ++y) {
+            const double cy = y + 0.5;
+            double lo = 1e9, hi = -1e9;
+            for (int e = 0; e < 3; ++e) {
+                const double ax = xs[e], ay = ys[e], bx = xs[(e + 1) % 3], by = ys[(e + 1) % 3];
+                if ((cy < ay) == (cy < by)) continue;  // the row misses this edge
+                const double x = ax + (cy - ay) * (bx - ax) / (by - ay);
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+            rows.emplace_back(static_cast<int>(std::ceil(lo - 0.5)),
+                              static_cast<int>(std::ceil(hi - 0.5)));
+        }
+        char key[96];
+        std::snprintf(key, sizeof key, "t%d,%d,%d,%d,%d,%d,%06x", x1, y1, x2, y2, x3, y3,
+                      colour & 0xFFFFFFu);
+        if (ComposeShape(key, top, rows, colour)) return;
+    }
     const SdlDrawing sdl(compose_, target_);
     SetShapeColour(colour);
     if (!filled) {
@@ -291,6 +352,20 @@ void SdlVideo::DrawCircle(int x, int y, int radius, unsigned colour, bool filled
         if (w <= 0) continue;
         spans.push_back({x - outer_half, y + dy, w, 1});
         spans.push_back({x + inner_half + 1, y + dy, w, 1});
+    }
+    if (blend_alpha_ && compose_.Composes(target_)) {
+        std::vector<std::pair<int, int>> rows(static_cast<size_t>(2 * radius + 1), {0, 0});
+        for (const SDL_Rect& s : spans) {
+            auto& [x0, x1] = rows[static_cast<size_t>(s.y - (y - radius))];
+            x0 = x0 == x1 ? s.x : std::min(x0, s.x);
+            x1 = std::max(x1, s.x + s.w);
+        }
+        // A ring's rows hold its hole: those rows are drawn as two spans each by SDL.
+        if (inner < 0) {
+            char key[64];
+            std::snprintf(key, sizeof key, "c%d,%d,%d,%06x", x, y, radius, colour & 0xFFFFFFu);
+            if (ComposeShape(key, y - radius, rows, colour)) return;
+        }
     }
     // Unblended, a disc is plain fills, which the compositor does alike.
     if (compose_.Composes(target_) && !blend_alpha_) {

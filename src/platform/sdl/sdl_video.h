@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -112,6 +114,20 @@ private:
     SdlCompositor compose_;
     SdlImages images_;
     std::vector<Stretched> stretched_;
+    // Blended shapes drawn through the compositor: a scaled window's back buffer cannot be read
+    // back, so a shape SDL drew there was lost under the compositor's next upload (the mute
+    // notice's and the captions' dark boxes). Kept by what they are, so that a box drawn again
+    // the next frame is the same draw to the compositor.
+    struct Shape {
+        std::shared_ptr<const compose::Sprite> sprite;
+        unsigned id;
+        int x, y;
+    };
+    std::unordered_map<std::string, Shape> shapes_;
+    unsigned next_shape_id_ = 0;
+    // Rows [x0, x1) of a shape, at y = top + index; false when it is not drawn that way.
+    bool ComposeShape(const std::string& key, int top, const std::vector<std::pair<int, int>>& rows,
+                      unsigned colour);
     unsigned stretch_uses_ = 0;
     bool software_ = false;
     std::string renderer_name_;
