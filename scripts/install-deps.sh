@@ -20,7 +20,7 @@ test=(
   git clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick evilwm xfonts-base
   dpkg-dev file desktop-file-utils appstream lintian
   postgresql-15 chromium curl
 )

@@ -5,11 +5,17 @@
 # play: the title shows, Z starts a game whose play field appears, held Esc ends it with 0.
 # bad-scene: an impossible scene ends in the error box (on stderr here) and the exit code -1.
 # display-lost: the X server ends under the game, which exits with 5 instead of hanging.
+# fullscreen, fullscreen-wm: F11 twice, without a window manager and with one (evilwm): the title
+# picture is as it was, the window 800 x 600, and that is the size the settings keep.
+# keys: a tap of a few milliseconds (xdotool key) is never lost; Esc tapped in a game pauses and
+# resumes, held it quits, tapped on the title it does nothing.
 # The pictures are checked only when the asset generators have made them.
 set -euo pipefail
 mode=$1 game=$2 bad_scene=$3 staging=$4
 
-for tool in Xvfb xdotool convert import compare; do
+tools=(Xvfb xdotool convert import compare)
+[[ $mode == fullscreen-wm ]] && tools+=(evilwm)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 
@@ -86,6 +92,12 @@ brightness() {
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 # Pixels that differ between two shots.
 differ() { compare -metric AE -fuzz 5% "$work/$1.png" "$work/$2.png" null: 2>&1 || true; }
+# The same in a rectangle of both: differ_in SHOT SHOT X Y W H
+differ_in() {
+  convert "$work/$1.png" -crop "$5x$6+$3+$4" +repage "$work/a.png"
+  convert "$work/$2.png" -crop "$5x$6+$3+$4" +repage "$work/b.png"
+  compare -metric AE -fuzz 5% "$work/a.png" "$work/b.png" null: 2>&1 || true
+}
 have() { [[ -f "$staging/$1" ]]; }
 # Takes shots named NAME until the check passes, for up to 30 s (slow sanitizer builds too).
 shoot_until() {
@@ -144,6 +156,76 @@ case "$mode" in
     finish
     [[ "$code" == 5 ]] || fail "a lost display ended the game with $code, not 5"
     grep -q "the display went away" "$work/err" || fail "no word of the lost display"
+    ;;
+  fullscreen | fullscreen-wm)
+    if [[ $mode == fullscreen-wm ]]; then
+      evilwm -fn fixed >"$work/wm.log" 2>&1 &
+      wm=$!
+      sleep 0.5
+    fi
+    start "$game"
+    have image/title.png || { echo "SKIP: no pictures to compare"; exit 77; }
+    shoot_until title title_shown || fail "the title picture stays black"
+    for _ in 1 2; do
+      xdotool key --window "$window" F11
+      sleep 1.5
+    done
+    # Until the picture settles: a window manager may take a moment to give the size back.
+    same_title() { [[ $(differ title again) -lt 200 ]]; }
+    shoot_until again same_title || fail "after F11 twice the title differs in $(differ title again) pixels"
+    [[ $(identify -format "%wx%h" "$work/again.png") == 800x600 ]] ||
+      fail "the window is $(identify -format "%wx%h" "$work/again.png") after F11 twice"
+    xdotool keydown Escape
+    finish
+    xdotool keyup Escape
+    [[ "$code" == 0 ]] || fail "held Esc ended the game with $code"
+    settings=${XDG_CONFIG_HOME:-$HOME/.config}/frostmere/settings.ini
+    if [[ -f "$settings" ]]; then
+      grep -qx "window_width = 800" "$settings" && grep -qx "window_height = 600" "$settings" ||
+        fail "the settings keep another size: $(grep window_ "$settings" | tr '\n' ' ')"
+      grep -qx "fullscreen = false" "$settings" || fail "the settings keep fullscreen"
+    fi
+    if [[ -n "${wm:-}" ]]; then
+      kill -0 "$wm" 2>/dev/null || fail "the window manager did not run: $(cat "$work/wm.log")"
+      kill "$wm"
+    fi
+    ;;
+  keys)
+    start "$game"
+    have image/title.png || { echo "SKIP: no pictures to compare"; exit 77; }
+    shoot_until title title_shown || fail "the title picture stays black"
+    # H opens how-to-play and Z goes back, each a tap far shorter than a frame.
+    for i in 1 2 3 4 5; do
+      xdotool key --delay 0 h
+      rules_shown() { at_least "$(differ title rules)" 20000; }
+      shoot_until rules rules_shown || fail "tap $i of H was lost"
+      xdotool key --delay 0 z
+      back_shown() { [[ $(differ title back) -lt 2000 ]]; }
+      shoot_until back back_shown || fail "tap $i of Z was lost"
+    done
+    # Esc tapped on the title: nothing.
+    xdotool key Escape
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "a tap of Esc on the title ended the game"
+    xdotool key z
+    game_started() { at_least "$(differ title game)" 500; }
+    shoot_until game game_started || fail "Z did not start a game"
+    # Esc tapped in a game: the pause darkens the picture; tapped again: the game goes on.
+    xdotool key Escape
+    paused() { ! at_least "$(brightness paused 30 70 500 500)" 0.5; }
+    shoot_until paused paused || fail "a tap of Esc did not pause the game"
+    xdotool key Escape
+    playing() { at_least "$(brightness playing 30 70 500 500)" 0.6; }
+    shoot_until playing playing || fail "a second tap of Esc did not resume"
+    # Held: the ring shows, and the game ends in about 0.6 s.
+    xdotool keydown Escape
+    sleep 0.3
+    shoot ring
+    finish
+    xdotool keyup Escape
+    [[ "$code" == 0 ]] || fail "held Esc ended the game with $code"
+    # The ring's corner, over the frame's bottom edge, which stays the same while a game runs.
+    at_least "$(differ_in playing ring 0 574 320 22)" 200 || fail "no ring while Esc was held"
     ;;
   *)
     echo "unknown mode $mode"

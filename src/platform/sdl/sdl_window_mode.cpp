@@ -8,6 +8,7 @@ void WindowMode::Start(SDL_Window* window, const KitSettings& settings) {
     height_ = settings.window_height > 0 ? settings.window_height : settings.height;
     fullscreen_ = false;
     focus_lost_ = enter_taken_ = false;
+    restoring_ = 0;
     if (!window) return;
     if (width_ != settings.width || height_ != settings.height) {
         SDL_SetWindowSize(window, width_, height_);
@@ -19,8 +20,14 @@ void WindowMode::Start(SDL_Window* window, const KitSettings& settings) {
 void WindowMode::Toggle(SDL_Window* window) {
     if (!window) return;
     const bool want = !fullscreen_;
-    if (SDL_SetWindowFullscreen(window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
-        fullscreen_ = want;
+    if (SDL_SetWindowFullscreen(window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    fullscreen_ = want;
+    if (want) return;
+    // Without a window manager the X server leaves SDL believing the window is still the
+    // screen's size: the picture was drawn for it and cropped, and that size was saved. The
+    // window's own size is set again, and so are the screen-sized reports that may follow.
+    restoring_ = kRestoreTries;
+    SDL_SetWindowSize(window, width_, height_);
 }
 
 void WindowMode::Event(SDL_Window* window, const SDL_Event& e) {
@@ -38,6 +45,13 @@ void WindowMode::Event(SDL_Window* window, const SDL_Event& e) {
         // A fullscreen window's size is the screen's, not the one to come back to.
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !fullscreen_ && window &&
             (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
+            const bool windowed_size = e.window.data1 == width_ && e.window.data2 == height_;
+            if (restoring_ > 0 && !windowed_size) {
+                --restoring_;
+                SDL_SetWindowSize(window, width_, height_);
+                return;
+            }
+            restoring_ = 0;
             width_ = e.window.data1;
             height_ = e.window.data2;
         }

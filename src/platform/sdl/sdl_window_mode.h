@@ -33,4 +33,8 @@ private:
     bool focus_lost_ = false;
     bool enter_taken_ = false;
     int width_ = 0, height_ = 0;
+    // Just back from fullscreen: how many more size reports that are not the windowed size are
+    // taken for the screen's and answered with the windowed size again.
+    static constexpr int kRestoreTries = 3;
+    int restoring_ = 0;
 };
