@@ -688,7 +688,7 @@ TEST(Pictures, GeneratorDrawsTheSameBytesEveryRun) {
     const std::vector<fs::path> first = Generate(base / "first");
     const std::vector<fs::path> second = Generate(base / "second");
     ASSERT_EQ(first, second);
-    EXPECT_EQ(first.size(), 29u);
+    EXPECT_EQ(first.size(), 30u);
     for (const fs::path& file : first) {
         const std::string bytes = Bytes(base / "first" / file);
         EXPECT_FALSE(bytes.empty()) << file;

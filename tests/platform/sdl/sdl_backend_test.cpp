@@ -349,6 +349,33 @@ TEST_F(SdlKitTest, ShapesAreFilledWithTheColourUnderBlendAndBrightness) {
     ExpectNear(Pixel(400, 400), {100, 100, 0});
 }
 
+// In a window scaled from 800 x 600 SDL's back buffer cannot be read back into the compositor's
+// canvas: a dark box SDL drew there vanished under the next composed draw (the mute notice on
+// the title, the captions' band).
+TEST_F(SdlKitTest, ABlendedBoxStaysUnderLaterDrawsInAScaledWindow) {
+    SDL_SetWindowSize(window_, 1000, 750);
+    PumpMessages();
+    float sx = 0, sy = 0;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    ASSERT_FLOAT_EQ(sx, 1.25f);
+    const int white = LoadImageFile("white.png");
+    ASSERT_GE(white, 0);
+    DrawImage(380, 280, white, false);
+    SetBlend(BlendMode::alpha, 128);
+    DrawTriangle(370, 270, 430, 270, 370, 330, 0, true);
+    DrawTriangle(430, 270, 430, 330, 370, 330, 0, true);
+    DrawCircle(620, 120, 8, 0, true, 1);
+    SetBlend(BlendMode::none, 255);
+    DrawImage(600, 100, white, false);  // composed after them
+    SetBlend(BlendMode::alpha, 128);
+    DrawCircle(630, 130, 6, 0, true, 1);
+    SetBlend(BlendMode::none, 255);
+    // Read in the window's own pixels: (400, 300) of the picture is (500, 375) there.
+    ExpectNear(Pixel(500, 375), {127, 127, 127}, 4);
+    ExpectNear(Pixel(787, 162), {127, 127, 127}, 4);  // the last disc, over the white
+    ExpectNear(Pixel(775, 150), {255, 255, 255}, 0);  // the first disc, under it
+}
+
 TEST_F(SdlKitTest, ImagesSurviveADeviceReset) {
     const int red = LoadImageFile("red.png");
     const int field = MakeOffscreenImage(20, 20, false);
