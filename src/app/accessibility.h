@@ -26,5 +26,6 @@ void StepCaptionsFrame();
 int StepPan(float dx);
 // No caption showing: a fresh run (tests).
 void ForgetCaptions();
-// Both helps off, nothing heard, no silence noticed and no font made yet, as at the program's start (tests).
+// Both helps off, nothing heard, no silence noticed and no font made yet, as at the program's start
+// (tests).
 void ResetAccessibility();

@@ -92,8 +92,7 @@ void DrawRows(const Settings& s) {
                     255);
             FillBox(kValueX, mid - 3, kValueX + kTrackWidth * value / 100, mid + 3, blue, 255);
             DrawCircle(kValueX + kTrackWidth * value / 100, mid, 7, blue, true, 1);
-            DrawTextFormatted(kValueX + kTrackWidth + 16, y + 6, ink, g_options_font, "%3d",
-                              value);
+            DrawTextFormatted(kValueX + kTrackWidth + 16, y + 6, ink, g_options_font, "%3d", value);
             continue;
         }
         const bool on = row == mute         ? s.mute

@@ -162,7 +162,8 @@ TEST_F(Captions, WithoutASoundDeviceTheyComeOnAndTellOfEverySoundAsked) {
     EXPECT_EQ(Count("LoadSound", "\"sound/catch.wav\" 3 -1"), 1);  // nothing to be heard
     std::map<std::string, int> drawn;
     for (const KitCall& c : Calls("DrawText"))
-        for (const auto& [sound, text] : kCaptions) drawn[text] += c.args.ends_with("\"" + text + "\"");
+        for (const auto& [sound, text] : kCaptions)
+            drawn[text] += c.args.ends_with("\"" + text + "\"");
     EXPECT_GT(drawn["you: snow"], 100);
     EXPECT_GT(drawn["you: soil"], 0);
     int animals = 0;

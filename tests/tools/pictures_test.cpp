@@ -96,8 +96,8 @@ TEST(Pictures, EachHasTheSizeTheGameCutsItBy) {
         {"image/map.png", 100, 100},          {"image/UI/UI.png", 800, 600},
         {"image/UI/result_UI.png", 800, 600}, {"image/title.png", 800, 600},
         {"image/how_to_play.png", 800, 600},  {"image/icon64.png", 64, 64},
-        {"image/options.png", 800, 600},
-        {"image/icon32.png", 32, 32},         {"image/icon16.png", 16, 16},
+        {"image/options.png", 800, 600},      {"image/icon32.png", 32, 32},
+        {"image/icon16.png", 16, 16},
     };
     for (const char* track : kTracks) cases.push_back({TrackPath(track), 200, 50});
     for (const Case& c : cases) {

@@ -78,8 +78,8 @@ Surface TitleScreen(bool page) {
     Bilingual(cr, 430, 521, "H: how to play  ·  O: options", "遊び方・設定", 15, kInkBlue,
               Align::centre);
     // The game's own keys, found here before the first game rather than by chance.
-    Bilingual(cr, 430, 543, "In a game: P pause  ·  M sound  ·  C captions", "", 12,
-              Hex(0x4d5f80), Align::centre);
+    Bilingual(cr, 430, 543, "In a game: P pause  ·  M sound  ·  C captions", "", 12, Hex(0x4d5f80),
+              Align::centre);
     // The page's key line is laid over this one (page_title_keys.png, from y 548).
     if (page)
         Bilingual(cr, 430, 566, "F11: fullscreen", "全画面", 16, Hex(0x4d5f80), Align::centre);
@@ -224,7 +224,8 @@ Surface OptionsScreen() {
     SetColour(cr, Hex(0x4d5f80));
     for (size_t i = 0; i < std::size(lines); ++i) Text(cr, 36, keys_top + 46 + i * 24.0, lines[i]);
 
-    Bilingual(cr, 400, 591, "Up / Down: choose  ·  Left / Right: change  ·  Enter: toggle  ·  Esc: back",
+    Bilingual(cr, 400, 591,
+              "Up / Down: choose  ·  Left / Right: change  ·  Enter: toggle  ·  Esc: back",
               "もどる", 13, Hex(0xa9bbd6), Align::centre);
     return screen;
 }

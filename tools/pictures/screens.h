@@ -19,7 +19,7 @@ inline constexpr struct {
     int step = 34;  // from one row to the next
     int count = 7;
 } kOptionRows;
-Surface Icon(int size);                  // screens.cpp: 16, 32 or 64 pixels square
+Surface Icon(int size);  // screens.cpp: 16, 32 or 64 pixels square
 // The icon's picture (a wolf's paw on a tile of snow) on `size` units square: snow noise, else a
 // smooth snow gradient for a scalable drawing.
 void DrawIcon(cairo_t* cr, double size, bool noise);

@@ -130,7 +130,8 @@ public:
                 text_.DropCache();
             }
             // A key pressed and let go before the next read is still seen by it.
-            if (e.type == SDL_KEYDOWN && e.key.repeat == 0) MarkScanCode(e.key.keysym.scancode, taps_);
+            if (e.type == SDL_KEYDOWN && e.key.repeat == 0)
+                MarkScanCode(e.key.keysym.scancode, taps_);
             window_mode_.Event(video_.Window(), e);
             gamepads_.Event(e);
         }

@@ -268,8 +268,8 @@ bool SdlVideo::ComposeShape(const std::string& key, int top,
         for (int y = 0; y < h; ++y) {
             const auto [x0, x1] = rows[static_cast<size_t>(y)];
             for (int x = x0; x < x1; ++x)
-                argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x - left)] =
-                    pixel;
+                argb[static_cast<size_t>(y) * static_cast<size_t>(w) +
+                     static_cast<size_t>(x - left)] = pixel;
         }
         // A few boxes and rings a frame; a screen that makes new ones each frame starts over.
         if (shapes_.size() > 256) shapes_.clear();
