@@ -41,9 +41,9 @@ extern int g_hud_font_25;
 extern int g_result_font_50;  // the result fonts are made by the first time-up
 extern int g_result_font_130;
 extern int g_result_font_70;
-extern int g_daily_font;   // the daily hunt's lines, made on first need
-extern int g_review_font;  // a review's bar, made on first need
-extern int g_notice_font;  // the title's notices, made on first need
+extern int g_daily_font;    // the daily hunt's lines, made on first need
+extern int g_review_font;   // a review's bar, made on first need
+extern int g_notice_font;   // the title's notices, made on first need
 extern int g_options_font;  // the options screen's values, made on first need
 
 // Sounds.
