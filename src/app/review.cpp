@@ -143,6 +143,9 @@ void DrawShownAgain() {
         case Scene::how_to_play:
             DrawImage(0, 0, g_how_to_play_image, false);
             break;
+        case Scene::options:
+            DrawImage(0, 0, g_options_image, false);
+            break;
     }
 }
 
