@@ -14,7 +14,9 @@
 #include "app/scene.h"
 #include "build_settings.h"
 #include "game/draw.h"
+#include "game/rules.h"
 #include "game/state.h"
+#include "game/state_hash.h"
 #include "game/update.h"
 #include "game/world.h"
 #include "platform/kit.h"
@@ -102,6 +104,8 @@ void BeginWithGame(const std::string& daily_date) {
 
 int RunEntry() {
     ShutdownGuard guard;
+    // What is recorded carries these rules' version and checks of this game's state.
+    replay::SetGame(kRulesVersion, HashGameState);
     try {
         SetUpLocale();
         SetLogOutput(false);

@@ -8,4 +8,5 @@ constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;          // bad command line, or a file on it that cannot be used
 constexpr int kExitBadRecording = 3;   // a recording that fails its checks
 constexpr int kExitReplayDiffers = 4;  // a playback that went astray or ended otherwise
+constexpr int kExitOtherRules = 6;     // a recording made by another version of the rules
 constexpr int kExitErrorBox = 255;     // the entry's -1, after the error box

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <array>
-#include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "app/entry.h"
 #include "app/exit_codes.h"
 #include "app/hunt_sender.h"
+#include "app/playback.h"
 #include "app/review.h"
 #include "app/run_options.h"
 #include "app/say.h"
@@ -47,17 +47,12 @@ void Say(const std::string& what, const char* after = "") {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-// One line that two runs of the same game share: the score, the catches, the frames and the
-// hash of the final state.
 void PrintSummary(int32_t score, const std::array<int32_t, 7>& catches, uint32_t frames,
                   uint64_t state_hash) {
-    std::fprintf(
-        g_summary,
-        "score %d catches chicken %d rabbit %d mouse %d deer %d frames %u state %016" PRIx64 "\n",
-        score, catches[1], catches[2], catches[3], catches[4], frames, state_hash);
+    std::fprintf(g_summary, "%s\n", SummaryLine(score, catches, frames, state_hash).c_str());
 }
 void PrintRunSummary(uint32_t frames) {
-    PrintSummary(g_score, g_catch_counts, frames, HashGameState());
+    std::fprintf(g_summary, "%s\n", RunSummary(frames).c_str());
 }
 
 // A review from the command line ends as a playback of its recording would: its line, and the
@@ -66,41 +61,19 @@ int JudgeReview(int code, const replay::Tape& tape) {
     const ReviewOutcome& out = LastReviewOutcome();
     PrintSummary(out.score, out.catches, out.seam_frames, out.state_hash);
     if (out.diverged) {
-        std::fprintf(stderr, "frostmere: the replay went astray: %s\n", out.report.c_str());
+        SayOnStandardError("the replay went astray: " + out.report);
         return kExitReplayDiffers;
     }
-    if (out.finished && (out.score != tape.score || out.state_hash != tape.state_hash)) {
-        std::fprintf(stderr,
-                     "frostmere: the replay ended differently from the recording: score %d "
-                     "(recorded %d), state %016" PRIx64 " (recorded %016" PRIx64 ")\n",
-                     out.score, tape.score, out.state_hash, tape.state_hash);
-        return kExitReplayDiffers;
-    }
-    return code;
-}
-
-// Checks a finished playback against what the recording says it led to.
-int JudgePlayback(int code) {
-    const replay::Tape& tape = replay::PlayingTape();
-    switch (replay::PlaybackEnding()) {
-        case replay::Ending::diverged:
-            std::fprintf(stderr, "frostmere: the replay went astray: %s\n",
-                         replay::DivergenceReport().c_str());
-            return kExitReplayDiffers;
-        case replay::Ending::stopped:
-        case replay::Ending::running:
-            std::fprintf(stderr, "frostmere: replay stopped at frame %u of %u\n", replay::Frames(),
-                         tape.frames);
-            return code;
-        case replay::Ending::finished:
-            break;
-    }
-    const uint64_t hash = HashGameState();
-    if (g_score != tape.score || hash != tape.state_hash) {
-        std::fprintf(stderr,
-                     "frostmere: the replay ended differently from the recording: score %d "
-                     "(recorded %d), state %016" PRIx64 " (recorded %016" PRIx64 ")\n",
-                     g_score, tape.score, hash, tape.state_hash);
+    // A version 1 recording holds the narrower hash of its time: its score is what is compared.
+    const bool same_state = tape.version < 2 || out.state_hash == tape.state_hash;
+    if (out.finished && (out.score != tape.score || !same_state)) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "the replay ended differently from the recording: score %d (recorded %d), "
+                      "state %016llx (recorded %016llx)",
+                      out.score, tape.score, static_cast<unsigned long long>(out.state_hash),
+                      static_cast<unsigned long long>(tape.state_hash));
+        SayOnStandardError(line);
         return kExitReplayDiffers;
     }
     return code;
@@ -182,6 +155,10 @@ int main(int argc, char** argv) {
             Say(error);
             return kExitBadRecording;
         }
+        if (const std::string why = OtherRules(tape); !why.empty()) {
+            Say(options.replay_file + ": " + why);
+            return kExitOtherRules;
+        }
         replay::StartPlaying(std::move(tape));
     }
     replay::Tape review_tape;
@@ -189,6 +166,10 @@ int main(int argc, char** argv) {
         if (!replay::LoadTape(options.review_file, review_tape, error)) {
             Say(error);
             return kExitBadRecording;
+        }
+        if (const std::string why = OtherRules(review_tape); !why.empty()) {
+            Say(options.review_file + ": " + why);
+            return kExitOtherRules;
         }
         // Headless with no frame limit nothing but the recording's end can end it.
         BeginWithReview(review_tape, {.leave_at_end = options.headless && options.frames < 0});

@@ -361,7 +361,8 @@ void PrintHelp(std::FILE* out) {
                  "  %-3d damaged, truncated or foreign recording\n"
                  "  %-3d a playback that went astray or ended otherwise than recorded\n"
                  "  %-3d no display to open a window on (use a desktop session, or --headless)\n"
+                 "  %-3d a recording made by another version of the game's rules\n"
                  "  %-3d an error ended the game (the error box)\n",
                  kExitOk, kExitUsage, kExitBadRecording, kExitReplayDiffers, kExitNoDisplay,
-                 kExitErrorBox);
+                 kExitOtherRules, kExitErrorBox);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/state.h"
 
+#include "game/daily_hunt.h"
 #include "game/feature_grid.h"
 
 int32_t g_now = 0;
@@ -33,4 +34,5 @@ void ResetGameState() {
     g_unsnows.clear();
     ForgetFeatureGrid();
     g_footprints.clear();
+    g_daily_date.clear();
 }

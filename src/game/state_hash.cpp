@@ -4,7 +4,14 @@
 #include <cstring>
 #include <deque>
 
+#include "creatures/chiken.h"
+#include "creatures/deer.h"
+#include "creatures/hidemove.h"
+#include "creatures/mouse.h"
+#include "creatures/predator.h"
+#include "creatures/rabbit.h"
 #include "game/state.h"
+#include "platform/kit.h"
 
 namespace {
 
@@ -49,6 +56,42 @@ public:
         Int(c.direction);
         Trail(c.trail);
     }
+    void Walker(const AIWalker& w) {
+        Float(w.speed);
+        const HideMoveAI& ai = w.move_ai;
+        Float(ai.hide_x);
+        Float(ai.hide_y);
+        Float(ai.target_x);
+        Float(ai.target_y);
+        Float(ai.flee_radius);
+        Int(ai.hide_until);
+        Int(ai.hide_duration);
+        Int(static_cast<int32_t>(ai.mode));
+    }
+    // What each kind of animal has of its own: its mind and its pace.
+    void Mind(const Animal& a) {
+        if (const auto* c = dynamic_cast<const Chiken*>(&a)) {
+            Float(c->speed);
+            Int(c->next_turn_time);
+        } else if (const auto* r = dynamic_cast<const Rabbit*>(&a)) {
+            Walker(r->walker);
+        } else if (const auto* m = dynamic_cast<const Mouse*>(&a)) {
+            Walker(m->walker);
+        } else if (const auto* d = dynamic_cast<const Deer*>(&a)) {
+            Walker(d->walker);
+        }
+        if (const auto* p = dynamic_cast<const Predator*>(&a)) {
+            Float(p->speed);
+            Int(static_cast<int32_t>(p->mode));
+            Int(p->chase_duration);
+            Int(p->mode_until);
+            Float(p->sight_radius);
+        }
+    }
+    void Generator(const KitRandom& g) {
+        for (uint32_t word : g.State()) Int(word);
+        Int(g.Index());
+    }
     uint64_t Value() const { return value_; }
 
 private:
@@ -57,7 +100,9 @@ private:
 
 }  // namespace
 
-uint64_t HashGameState() {
+namespace {
+
+uint64_t Hash(bool whole) {
     Fnv h;
     h.Int(g_now);
     h.Int(g_end_time);
@@ -68,11 +113,13 @@ uint64_t HashGameState() {
     h.Int(g_camera_x);
     h.Int(g_camera_y);
     h.Creature(g_player);
+    if (whole) h.Float(g_player.speed);
     h.Int(static_cast<int64_t>(g_animals.size()));
     for (const auto& a : g_animals) {
         h.Int(a->footprint_kind);
         h.Int(a->enemy ? 1 : 0);
         h.Creature(*a);
+        if (whole) h.Mind(*a);
     }
     h.Trail(g_footprints);
     h.Int(static_cast<int64_t>(g_objects.size()));
@@ -87,5 +134,16 @@ uint64_t HashGameState() {
         h.Float(u->x);
         h.Float(u->y);
     }
+    if (whole) h.Generator(KitGenerator());
     return h.Value();
+}
+
+}  // namespace
+
+uint64_t HashGameState() {
+    return Hash(true);
+}
+
+uint64_t HashGameStateOfVersion1() {
+    return Hash(false);
 }

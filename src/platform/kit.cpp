@@ -210,9 +210,16 @@ void SetDrawTarget(int image) {
     B()->SetDrawTarget(image);
 }
 
+namespace {
+// The game's clock: the backend's, less the time spent paused.
+int32_t LiveClock() {
+    return static_cast<int32_t>(B()->NowMs() - comforts::PausedMs());
+}
+}  // namespace
+
 int PumpMessages() {
     const int stop = StopSignal() != 0 ? 1 : 0;
-    return replay::Pump(B()->PumpMessages() | comforts::QuitAsked() | stop);
+    return replay::Pump(B()->PumpMessages() | comforts::QuitAsked() | stop, LiveClock);
 }
 
 int PumpPlayedFrame() {
@@ -244,7 +251,7 @@ bool FramesUnseen() {
 }
 
 int32_t NowMs() {
-    return replay::Clock(static_cast<int32_t>(B()->NowMs() - comforts::PausedMs()));
+    return replay::Clock(LiveClock);
 }
 
 void SeedRandom(uint32_t seed) {
@@ -254,6 +261,10 @@ void SeedRandom(uint32_t seed) {
 
 int32_t RandomUpTo(int32_t n) {
     return F().random.UpTo(n);
+}
+
+const KitRandom& KitGenerator() {
+    return F().random;
 }
 
 namespace {
@@ -470,6 +481,8 @@ void ShowMessageBox(void* owner, const char* text, const char* caption) {
 
 void OpenUrl(const char* url) {
     KIT_TRACE("OpenUrl", Quote(url));
+    // A recording played back is watched, not played: it opens nothing on the watcher's desktop.
+    if (replay::CurrentMode() == replay::Mode::playing) return;
     B()->OpenUrl(url);
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/random.h"
+
 // ---- Choosing the backend (before KitInit) -------------------------------------------------
 
 enum class KitBackend { sdl, headless };
@@ -52,7 +54,8 @@ void ClearDrawTarget();         // the back buffer becomes black
 void SetFramesUnseen(bool unseen);
 bool FramesUnseen();
 
-// Milliseconds since start-up, non-negative.
+// Milliseconds since start-up, non-negative. Read once a frame, as the frame begins (or at the
+// first call before the first frame): every call in a frame returns the same value.
 int32_t NowMs();
 
 // ---- A recorded game played inside the program's run (a review) ----------------------------
@@ -75,6 +78,8 @@ int PumpPlayedFrame();
 void SeedRandom(uint32_t seed);
 // Uniform integer 0..n inclusive: (next 32-bit output * (n + 1)) >> 32.
 int32_t RandomUpTo(int32_t n);
+// The generator itself, for the state hash.
+const KitRandom& KitGenerator();
 // The system's non-deterministic source, read through the kit so replays can stand in.
 uint32_t SystemRandomValue();
 // The next SystemRandomValue takes `value` instead of the system's source (a daily hunt's

@@ -15,6 +15,7 @@ public:
         return static_cast<int32_t>((uint64_t{Next()} * (static_cast<uint64_t>(n) + 1)) >> 32);
     }
     const std::array<uint32_t, 624>& State() const { return state_; }
+    int Index() const { return index_; }
 
 private:
     std::array<uint32_t, 624> state_{};

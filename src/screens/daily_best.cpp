@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "screens/daily_best.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 
 #include "game/daily_hunt.h"
 #include "platform/files/files.h"
+#include "platform/notice.h"
 #include "screens/highscore.h"
 
 namespace {
@@ -65,6 +65,6 @@ bool WriteDailyBest(const std::string& date, int32_t score, const std::string& p
     std::string text;
     for (const auto& [day, best] : days) text += day + " " + std::to_string(best) + "\n";
     const files::WriteResult written = files::WriteWholeFile(shown, text);
-    if (!written.message.empty()) std::fprintf(stderr, "frostmere: %s\n", written.message.c_str());
+    if (!written.message.empty()) Notice(written.message);
     return written.ok;
 }

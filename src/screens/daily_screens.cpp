@@ -104,3 +104,8 @@ void UpdateDailyResult() {
                       ShortDate(g_daily_date).c_str(), g_daily_best);
     DrawSending(DailyFont());
 }
+
+void ResetDailyScreens() {
+    g_daily_best = 0;
+    g_sent = false;
+}

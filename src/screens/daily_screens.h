@@ -14,3 +14,5 @@ void FinishDailyHunt();
 void UpdateDailyResult();
 // The day's best as the result screen shows it (tests).
 int32_t DailyBest();
+// The daily screens as at the program's start (tests).
+void ResetDailyScreens();

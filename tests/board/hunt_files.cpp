@@ -49,6 +49,7 @@ Bytes File(const replay::TapeEvents& events, Outcome outcome) {
     tape.score = outcome.score;
     tape.state_hash = outcome.state;
     tape.begins_at_game = outcome.begins_at_game;
+    tape.rules = outcome.rules;
     return replay::EncodeTape(tape);
 }
 
@@ -56,7 +57,7 @@ Outcome OutcomeOf(const Bytes& file) {
     replay::Tape tape;
     std::string error;
     replay::ParseTape(file.data(), file.size(), tape, error);
-    return {tape.score, tape.state_hash, tape.begins_at_game};
+    return {tape.score, tape.state_hash, tape.begins_at_game, tape.rules};
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/rules.h"
 #include "platform/replay/replay.h"
 
 namespace hunts {
@@ -22,6 +23,7 @@ struct Outcome {
     int32_t score = 0;
     uint64_t state = 0;
     bool begins_at_game = false;
+    uint32_t rules = kRulesVersion;
 };
 
 // The events of a recording (which must parse) and a file from events, with this outcome.

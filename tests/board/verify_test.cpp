@@ -70,12 +70,13 @@ TEST(Verify, ForgedVariantsAreRefusedWithTheirReason) {
                      if (e.kind == replay::EventKind::random) e.value ^= 1;
              });
          },
-         "forged"},
+         "astray"},  // another game from the start: its first state check differs
         {"its clock halved",
          [&] {
              return with_events([](replay::TapeEvents& ev) {
                  for (auto& e : ev.events)
-                     if (e.kind == replay::EventKind::clock) e.value /= 2;
+                     if (e.kind == replay::EventKind::clock || e.kind == replay::EventKind::frame)
+                         e.value /= 2;
              });
          },
          "slow-clock"},
@@ -84,7 +85,7 @@ TEST(Verify, ForgedVariantsAreRefusedWithTheirReason) {
              return with_events([](replay::TapeEvents& ev) {
                  int seen = 0;
                  for (auto& e : ev.events)
-                     if (e.kind == replay::EventKind::clock && ++seen == 500) e.value -= 100;
+                     if (e.kind == replay::EventKind::frame && ++seen == 500) e.value -= 100;
              });
          },
          "clock-backwards"},
@@ -112,9 +113,8 @@ TEST(Verify, ForgedVariantsAreRefusedWithTheirReason) {
          "no-game"},
         {"made by other rules",
          [&] {
-             Bytes b = hunt;
-             b[8] = 7;  // the version: the checksum need not hold for this to be refused
-             return b;
+             return hunts::File(hunts::Events(hunt), {outcome.score, outcome.state,
+                                                      outcome.begins_at_game, kRulesVersion + 1});
          },
          "other-rules"},
         {"a byte changed",

@@ -23,15 +23,18 @@ void Check(bool ok) {
 uint32_t NoLiveValue() {
     std::abort();  // playback never asks the system
 }
+int32_t NoLiveClock() {
+    std::abort();
+}
 
 // Drives the seam the way a run does, until the tape says the window closed.
 void Play(const replay::Tape& tape) {
     replay::StartPlaying(tape);
     unsigned char keys[256] = {};
     for (std::size_t frame = 0; frame <= tape.payload.size() + 1; ++frame) {
-        if (replay::Pump(0) != 0) break;
+        if (replay::Pump(0, &NoLiveClock) != 0) break;
         replay::Keyboard(keys);
-        const int32_t now = replay::Clock(-5);
+        const int32_t now = replay::Clock(&NoLiveClock);
         Check(now >= 0);
         if (frame % 7 == 3) replay::Random(&NoLiveValue);
     }
@@ -57,11 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Accepts(data, size);
 
     // Header and events as given, then the size and checksum a recorder would have written.
-    constexpr std::size_t kHeader = 32, kSum = 32;
-    if (size < kHeader + kSum) return 0;
+    // Version 2 put the rules version after the flags.
+    constexpr std::size_t kSum = 32;
+    const std::size_t header = size > 8 && data[8] >= 2 ? 36 : 32;
+    if (size < header + kSum) return 0;
     std::vector<unsigned char> file(data, data + size - kSum);
-    const std::size_t payload = file.size() - kHeader;
-    for (int i = 0; i < 4; ++i) file[28 + i] = static_cast<unsigned char>(payload >> (8 * i));
+    const std::size_t payload = file.size() - header;
+    for (std::size_t i = 0; i < 4; ++i)
+        file[header - 4 + i] = static_cast<unsigned char>(payload >> (8 * i));
     file.resize(file.size() + kSum);
     crypto_generichash(file.data() + file.size() - kSum, kSum, file.data(), file.size() - kSum,
                        nullptr, 0);

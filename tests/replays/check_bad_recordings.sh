@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Damaged, truncated and foreign recordings must end the program before the game starts, with
-# one clear line on standard error and exit code 3; a sound recording whose stored outcome was
-# altered (and resealed) must play to the end and then fail with exit code 4. Played back and
-# watched again in a review alike.
+# one clear line on standard error and exit code 3; one made by other rules with exit code 6; a
+# sound recording whose stored outcome was altered (and resealed) must play to the end and then
+# fail with exit code 4. Played back and watched again in a review alike.
 set -euo pipefail
 game=$1 good=$2
 work=$(mktemp -d)
@@ -49,12 +49,21 @@ expect 3 "too long" long.rec
 expect 3 "checksum" flipped.rec
 expect 3 "version 7" version.rec
 
-# A recording that promises another score: sound as a file, so only playing it shows the lie.
-cp "$good" altered.rec
-printf '\x01\x00\x00\x00' | dd of=altered.rec bs=1 seek=16 conv=notrunc 2>/dev/null
-head -c $((size - 32)) altered.rec >sealed.rec
-sum=$(head -c $((size - 32)) altered.rec | b2sum -l 256 | cut -d' ' -f1)
-printf '%b' "$(sed 's/../\\x&/g' <<<"$sum")" >>sealed.rec
+# reseal IN OUT BYTES OFFSET: IN with BYTES (printf escapes) written at OFFSET, its checksum
+# made again, so that only playing it shows the change.
+reseal() {
+  cp "$1" altered.rec
+  printf "$3" | dd of=altered.rec bs=1 seek="$4" conv=notrunc 2>/dev/null
+  head -c $((size - 32)) altered.rec >"$2"
+  sum=$(head -c $((size - 32)) altered.rec | b2sum -l 256 | cut -d' ' -f1)
+  printf '%b' "$(sed 's/../\\x&/g' <<<"$sum")" >>"$2"
+}
+
+# A recording that promises another score (version 2: the score at byte 20).
+reseal "$good" sealed.rec '\x01\x00\x00\x00' 20
 expect 4 "ended differently" sealed.rec
+# The rules version (byte 12) of another game.
+reseal "$good" rules.rec '\x02' 12
+expect 6 "recorded by other rules (version 2; this game plays version 1)" rules.rec
 
 [[ $failures -eq 0 ]]

@@ -11,9 +11,12 @@
 #include <functional>
 
 #include "app/entry.h"
+#include "app/scene.h"
+#include "game/rules.h"
 #include "game/state.h"
 #include "game/state_hash.h"
 #include "platform/headless/headless.h"
+#include "platform/keys.h"
 #include "platform/kit.h"
 #include "screens/temp_dir.h"
 #include "support/headless_fixture.h"
@@ -30,6 +33,30 @@ Tape SampleTape() {
     replay::TapeEvents in;
     in.changes = {{0x11, 1}, {0x1E, 1}, {0x11, 0}, {0xff, 7}};
     in.events = {
+        {EventKind::clock, 1000},  // the start's clock
+        {EventKind::keys, 0, 0},
+        {EventKind::frame, 1016},
+        {EventKind::keys, 2, 0},
+        {EventKind::random, 0xdeadbeef},
+        {EventKind::frame, 17},  // the clock may go back
+        {EventKind::keys, 2, 2},
+        {EventKind::random, 0},
+        {EventKind::check, 0, 0, 0xfedcba9876543210ull},
+        {EventKind::frame, 0x7fffffff},
+    };
+    Tape t = replay::TapeFromEvents(in);
+    t.rules = 3;
+    t.frames = 3;
+    t.score = -2800;
+    t.state_hash = 0x0123456789abcdefull;
+    return t;
+}
+
+// The same in version 1: a clock event per read, frames without a clock, no checks.
+Tape SampleVersion1Tape() {
+    replay::TapeEvents in;
+    in.changes = {{0x11, 1}, {0x1E, 1}, {0x11, 0}, {0xff, 7}};
+    in.events = {
         {EventKind::keys, 0, 0},
         {EventKind::frame},
         {EventKind::keys, 2, 0},
@@ -37,12 +64,13 @@ Tape SampleTape() {
         {EventKind::random, 0xdeadbeef},
         {EventKind::frame},
         {EventKind::keys, 2, 2},
-        {EventKind::clock, 17},  // the clock may go back
+        {EventKind::clock, 17},
         {EventKind::clock, 0x7fffffff},
         {EventKind::random, 0},
         {EventKind::frame},
     };
-    Tape t = replay::TapeFromEvents(in);
+    Tape t = replay::TapeFromEvents(in, 1);
+    t.rules = 1;
     t.frames = 3;
     t.score = -2800;
     t.state_hash = 0x0123456789abcdefull;
@@ -50,12 +78,14 @@ Tape SampleTape() {
 }
 
 bool SameTape(const Tape& ta, const Tape& tb) {
-    if (ta.frames != tb.frames || ta.score != tb.score || ta.state_hash != tb.state_hash)
+    if (ta.version != tb.version || ta.rules != tb.rules || ta.frames != tb.frames ||
+        ta.score != tb.score || ta.state_hash != tb.state_hash)
         return false;
     const replay::TapeEvents a = replay::DecodeEvents(ta), b = replay::DecodeEvents(tb);
     if (a.events.size() != b.events.size() || a.changes.size() != b.changes.size()) return false;
     for (std::size_t i = 0; i < a.events.size(); ++i)
         if (a.events[i].kind != b.events[i].kind || a.events[i].value != b.events[i].value ||
+            a.events[i].hash != b.events[i].hash ||
             (a.events[i].kind == EventKind::keys &&
              a.events[i].first_change != b.events[i].first_change))
             return false;
@@ -71,19 +101,28 @@ void Reseal(std::vector<unsigned char>& file) {
                        0);
 }
 
-TEST(TapeFile, RoundTripsEveryKindOfEvent) {
-    const Tape t = SampleTape();
-    const std::vector<unsigned char> file = replay::EncodeTape(t);
+TEST(TapeFile, RoundTripsEveryKindOfEventInEitherVersion) {
+    for (const Tape& t : {SampleTape(), SampleVersion1Tape()}) {
+        const std::vector<unsigned char> file = replay::EncodeTape(t);
+        Tape back;
+        std::string error;
+        ASSERT_TRUE(replay::ParseTape(file.data(), file.size(), back, error)) << error;
+        EXPECT_TRUE(SameTape(t, back)) << "version " << t.version;
+        EXPECT_EQ(replay::DecodeEvents(back).events.size(), t.version == 1 ? 11u : 10u);
+    }
+    // Version 1 had no rules version: its recordings were all made by the first rules.
+    Tape v1 = SampleVersion1Tape();
+    v1.rules = 9;
+    const std::vector<unsigned char> file = replay::EncodeTape(v1);
     Tape back;
     std::string error;
     ASSERT_TRUE(replay::ParseTape(file.data(), file.size(), back, error)) << error;
-    EXPECT_TRUE(SameTape(t, back));
-    EXPECT_EQ(replay::DecodeEvents(back).events.size(), 11u);
+    EXPECT_EQ(back.rules, 1u);
 }
 
 TEST(TapeFile, RefusesDamageWithAReason) {
     const std::vector<unsigned char> good = replay::EncodeTape(SampleTape());
-    const std::size_t payload = 32;  // where the events start
+    const std::size_t payload = 36;  // where the events start: 'C', two bytes of clock, 'K'
     struct Case {
         const char* name;
         std::function<void(std::vector<unsigned char>&)> damage;
@@ -98,24 +137,27 @@ TEST(TapeFile, RefusesDamageWithAReason) {
         {"byte added", [](auto& f) { f.push_back(0); }, false, "too long"},
         {"bit flipped", [](auto& f) { f[f.size() / 2] ^= 4; }, false, "checksum"},
         {"sum flipped", [](auto& f) { f.back() ^= 1; }, false, "checksum"},
-        {"newer version", [](auto& f) { f[8] = 2; }, true, "version 2"},
+        {"newer version", [](auto& f) { f[8] = 3; }, true, "version 3"},
+        {"version 0", [](auto& f) { f[8] = 0; }, true, "version 0"},
         {"unknown flag", [](auto& f) { f[10] = 2; }, true, "unknown header flags"},
-        {"frame count", [](auto& f) { f[12] = 4; }, true, "header says 4 frames"},
-        {"unknown event", [=](auto& f) { f[payload] = 'Q'; }, true, "unknown event"},
+        {"frame count", [](auto& f) { f[16] = 4; }, true, "header says 4 frames"},
+        {"no start clock", [=](auto& f) { f[payload] = 'F'; }, true, "begin with its clock"},
+        {"unknown event", [=](auto& f) { f[payload + 3] = 'Q'; }, true, "unknown event"},
         {"too many key changes",
          [=](auto& f) {
-             f[payload + 1] = 0xff;
-             f[payload + 2] = 0x7f;
+             f[payload + 4] = 0xff;
+             f[payload + 5] = 0x7f;
          },
          true, "bad number of key changes"},
-        {"key changes cut", [=](auto& f) { f[payload + 1] = 100; }, true, "cut short"},
-        {"clock below zero", [=](auto& f) { f[payload + 10] = 0x01; }, true, "clock out of range"},
+        {"key changes cut", [=](auto& f) { f[payload + 4] = 100; }, true, "cut short"},
+        {"clock below zero", [=](auto& f) { f[payload + 1] = 0x01; }, true, "clock out of range"},
         {"padded varint",
          [=](auto& f) {
-             f[payload + 1] = 0x80;
-             f[payload + 2] = 0;
+             f[payload + 4] = 0x80;
+             f[payload + 5] = 0;
          },
          true, "bad number of key changes"},
+        {"check cut short", [](auto& f) { f[f.size() - 32 - 6] = 'H'; }, true, "cut short"},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> file = good;
@@ -160,6 +202,7 @@ TEST(TapeFile, ALoadedTapeTakesASmallMultipleOfItsFileSize) {
     constexpr std::size_t kMarks = 24u << 20;
     {
         Tape marks;
+        marks.version = 1;  // a bare frame mark is one byte
         marks.payload.assign(kMarks, 'F');
         marks.frames = kMarks;
         std::string error;
@@ -268,12 +311,17 @@ TEST_F(RecordAndReplay, ClocksNearTheTopOfTheRangePlayAsAnyOther) {
     const int32_t catches = g_catch_counts[1] + g_catch_counts[2] + g_catch_counts[3];
 
     replay::TapeEvents events = replay::DecodeEvents(tape);
+    const auto is_clock = [](const Event& e) {
+        return e.kind == EventKind::clock || e.kind == EventKind::frame;
+    };
     uint32_t last = 0;
     for (const Event& e : events.events)
-        if (e.kind == EventKind::clock) last = std::max(last, e.value);
+        if (is_clock(e)) last = std::max(last, e.value);
     const uint32_t shift = 0x7fffffffu - 5 - last;
     for (Event& e : events.events)
-        if (e.kind == EventKind::clock) e.value += shift;
+        if (is_clock(e)) e.value += shift;
+    // The state checks hold the clock too: they are left out (the final state is not compared).
+    std::erase_if(events.events, [](const Event& e) { return e.kind == EventKind::check; });
     Tape shifted = replay::TapeFromEvents(events);
     shifted.frames = tape.frames;
     // Through the file, as --replay reads it: the reader takes these clocks.
@@ -306,7 +354,8 @@ TEST_F(RecordAndReplay, TheRealEscStopsPlayback) {
 
 TEST_F(RecordAndReplay, ATapeThatDoesNotFitTheRunIsReported) {
     // Frames with nothing else: the first keyboard read finds no keyboard on the tape.
-    Tape tape = replay::TapeFromEvents({{{EventKind::frame}, {EventKind::frame}}, {}});
+    Tape tape = replay::TapeFromEvents(
+        {{{EventKind::clock, 0}, {EventKind::frame, 16}, {EventKind::frame, 33}}, {}});
     tape.frames = 2;
     replay::StartPlaying(tape);
     headless::SetFrameLimit(50);
@@ -315,6 +364,132 @@ TEST_F(RecordAndReplay, ATapeThatDoesNotFitTheRunIsReported) {
     EXPECT_NE(replay::DivergenceReport().find("asked for the keyboard"), std::string::npos)
         << replay::DivergenceReport();
     EXPECT_LE(headless::FramesPresented(), 1);
+}
+
+// The clock is the frame's: more reads in a frame, while recording or playing, change nothing.
+TEST_F(RecordAndReplay, MoreClockReadsInAFrameChangeNoRecording) {
+    int mismatches = 0;
+    bool was_game = false;  // the frame before was a game's: this one read the clock for g_now
+    const auto read_more = [&](int) {
+        const int32_t first = NowMs();
+        if (NowMs() != first || (was_game && g_scene == Scene::game && first != g_now))
+            ++mismatches;
+        was_game = g_scene == Scene::game;
+    };
+    headless::SetFrameHook(read_more);
+    const Outcome recorded = Record(kWalk, 3000);
+    const Tape tape = replay::RecordedTape(recorded.score, recorded.hash);
+    EXPECT_EQ(mismatches, 0);
+
+    // Played back without the extra reads, then with twice as many.
+    for (const bool more : {false, true}) {
+        FreshRun();
+        was_game = false;
+        headless::SetFrameHook(more ? std::function<void(int)>([&](int f) {
+            NowMs();
+            read_more(f);
+        })
+                                    : nullptr);
+        replay::StartPlaying(tape);
+        const Outcome played = Run();
+        EXPECT_EQ(replay::PlaybackEnding(), Ending::finished) << replay::DivergenceReport();
+        EXPECT_EQ(played.hash, recorded.hash);
+    }
+    EXPECT_EQ(mismatches, 0);
+    headless::SetFrameHook(nullptr);
+}
+
+// A check every 120 frames, with the rules' version on the tape; a tape changed in the middle of
+// a game is caught at the first check after the change, which the report names.
+TEST_F(RecordAndReplay, ChecksNameTheFirstFrameThatDiffers) {
+    const Outcome recorded = Record(kWalk, 3000);
+    const Tape tape = replay::RecordedTape(recorded.score, recorded.hash);
+    EXPECT_EQ(tape.rules, kRulesVersion);
+    replay::TapeEvents events = replay::DecodeEvents(tape);
+    EXPECT_EQ(std::count_if(events.events.begin(), events.events.end(),
+                            [](const Event& e) { return e.kind == EventKind::check; }),
+              (3000 - 1) / 120);
+
+    // S held from frame 1000 on: the player walks elsewhere.
+    uint32_t frames = 0;
+    for (Event& e : events.events) {
+        if (e.kind == EventKind::frame) ++frames;
+        if (e.kind != EventKind::keys || frames != 1000) continue;
+        const auto first = static_cast<uint32_t>(events.changes.size());
+        for (uint32_t i = 0; i < e.value; ++i)
+            events.changes.push_back(events.changes[e.first_change + i]);
+        events.changes.push_back({key::s, 1});
+        e.first_change = first;
+        ++e.value;
+        break;
+    }
+    Tape changed = replay::TapeFromEvents(events);
+    changed.frames = tape.frames;
+    changed.score = tape.score;
+    changed.state_hash = tape.state_hash;
+
+    FreshRun();
+    replay::StartPlaying(changed);
+    const Outcome played = Run();
+    EXPECT_EQ(replay::PlaybackEnding(), Ending::diverged);
+    EXPECT_NE(replay::DivergenceReport().find("at frame 1080 the game's state differs"),
+              std::string::npos)
+        << replay::DivergenceReport();
+    EXPECT_EQ(played.frames, 1080u);
+}
+
+// A tape that began as version 1 plays back recorded again in the current format: the same run,
+// now with its checks, which play back on their own.
+TEST_F(RecordAndReplay, AVersion1TapeIsRecordedAgainAsTheSameRun) {
+    const Outcome recorded = Record(kWalk, 2000);
+    const Tape tape = replay::RecordedTape(recorded.score, recorded.hash);
+    // The run as version 1 held it: a clock event where the game read the clock, frames bare.
+    replay::TapeEvents v2 = replay::DecodeEvents(tape);
+    replay::TapeEvents v1{{}, v2.changes};
+    bool reads = false;  // whether the game reads the clock in the frame: from its first game on
+    uint32_t frame_clock = 0;
+    int64_t after_keys = -1;  // a game frame reads the clock after the keyboard: this one
+    for (const Event& e : v2.events) {
+        if (e.kind == EventKind::check) continue;
+        if (e.kind == EventKind::clock || e.kind == EventKind::frame) frame_clock = e.value;
+        if (e.kind == EventKind::clock) continue;
+        if (e.kind == EventKind::frame) {
+            v1.events.push_back({EventKind::frame});
+            if (reads) after_keys = e.value;
+            continue;
+        }
+        // The game's start reads the clock just before its reseed.
+        if (e.kind == EventKind::random && !reads) {
+            v1.events.push_back({EventKind::clock, frame_clock});
+            reads = true;
+        }
+        v1.events.push_back(e);
+        if (e.kind == EventKind::keys && after_keys >= 0) {
+            v1.events.push_back({EventKind::clock, static_cast<uint32_t>(after_keys)});
+            after_keys = -1;
+        }
+    }
+    ASSERT_TRUE(reads);
+    Tape old = replay::TapeFromEvents(v1, 1);
+    old.frames = tape.frames;
+    old.score = tape.score;
+    old.state_hash = recorded.hash;
+
+    FreshRun();
+    replay::StartPlaying(old, true);
+    const Outcome converted_run = Run();
+    EXPECT_EQ(converted_run.frames, recorded.frames);
+    EXPECT_EQ(converted_run.score, recorded.score);
+    const Tape converted = replay::RecordedTape(converted_run.score, converted_run.hash);
+    EXPECT_EQ(converted.version, replay::kVersion);
+    EXPECT_EQ(converted.frames, tape.frames);
+
+    FreshRun();
+    replay::StartPlaying(converted);
+    const Outcome played = Run();
+    EXPECT_EQ(replay::PlaybackEnding(), Ending::finished) << replay::DivergenceReport();
+    EXPECT_EQ(played.hash, converted_run.hash);
+    EXPECT_EQ(played.score, recorded.score);
 }
 
 }  // namespace

@@ -7,9 +7,14 @@
 #include <functional>
 #include <set>
 
+#include "creatures/chiken.h"
+#include "creatures/deer.h"
+#include "creatures/mouse.h"
 #include "creatures/rabbit.h"
+#include "creatures/snake.h"
 #include "creatures/wolf.h"
 #include "game/state.h"
+#include "platform/kit.h"
 #include "support/headless_fixture.h"
 
 namespace {
@@ -29,9 +34,22 @@ protected:
         g_animals.push_back(std::make_unique<Rabbit>(1000.0f, 1200.0f));
         g_animals.back()->trail.push_back({13000, 1000.0f, 1190.0f, 0, Rabbit::kKind});
         g_animals.push_back(std::make_unique<Wolf>(3000.0f, 800.0f));
+        g_animals.push_back(std::make_unique<Chiken>(1500.0f, 900.0f));
+        g_animals.push_back(std::make_unique<Mouse>(1600.0f, 900.0f));
+        g_animals.push_back(std::make_unique<Deer>(1700.0f, 900.0f));
+        g_animals.push_back(std::make_unique<Snake>(1800.0f, 900.0f));
+        SeedRandom(77);
         g_footprints.push_back({9000, 500.0f, 600.0f, 3, Rabbit::kKind});
         g_objects.push_back(std::make_unique<MapTree>(700.0f, 700.0f));
         g_unsnows.push_back(std::make_unique<Unsnow>(40.0f, 1500.0f, 1500.0f));
+    }
+    template <typename T>
+    static T& As(std::size_t i) {
+        return dynamic_cast<T&>(*g_animals.at(i));
+    }
+    template <typename T>
+    static AIWalker& Walker(std::size_t i) {
+        return As<T>(i).walker;
     }
 };
 
@@ -69,6 +87,26 @@ TEST_F(StateHash, EveryPartOfTheStateCounts) {
         {"field print", [] { g_footprints.front().kind = 3; }},
         {"feature", [] { g_objects[0] = std::make_unique<Stone>(700.0f, 700.0f); }},
         {"soil patch", [] { g_unsnows[0]->radius = 41.0f; }},
+        {"player speed", [] { g_player.speed = 2.0f; }},
+        {"prey mode", [] { Walker<Rabbit>(0).move_ai.mode = Mode::move; }},
+        {"prey hides until", [] { Walker<Rabbit>(0).move_ai.hide_until = 9000; }},
+        {"prey hiding place", [] { Walker<Rabbit>(0).move_ai.hide_x = 700.0f; }},
+        {"prey target", [] { Walker<Rabbit>(0).move_ai.target_y = 700.0f; }},
+        {"prey flee radius", [] { Walker<Rabbit>(0).move_ai.flee_radius = 151.0f; }},
+        {"prey hiding time", [] { Walker<Rabbit>(0).move_ai.hide_duration = 1; }},
+        {"prey speed", [] { Walker<Rabbit>(0).speed = 1.0f; }},
+        {"mouse mind", [] { Walker<Mouse>(3).move_ai.mode = Mode::away; }},
+        {"deer mind", [] { Walker<Deer>(4).move_ai.target_x = 5.0f; }},
+        {"chicken turn time", [] { As<Chiken>(2).next_turn_time = 100; }},
+        {"chicken speed", [] { As<Chiken>(2).speed = 2.0f; }},
+        {"wolf mode", [] { As<Wolf>(1).mode = Mode::move; }},
+        {"wolf mode until", [] { As<Wolf>(1).mode_until = 7000; }},
+        {"wolf speed", [] { As<Wolf>(1).speed = Wolf::kRunSpeed; }},
+        {"wolf sight", [] { As<Wolf>(1).sight_radius = 120.0f; }},
+        {"wolf chase time", [] { As<Wolf>(1).chase_duration = 1; }},
+        {"snake mode", [] { As<Snake>(5).mode = Mode::away; }},
+        {"generator drawn from", [] { RandomUpTo(10); }},
+        {"generator seeded", [] { SeedRandom(78); }},
     };
     Build();
     std::set<uint64_t> seen{HashGameState()};

@@ -12,6 +12,7 @@
 #include "platform/kit.h"
 #include "platform/notice.h"
 #include "platform/replay/replay.h"
+#include "screens/daily_screens.h"
 #include "screens/highscore.h"
 
 // Every test program says what the game would say (the notices of the code below the app).
@@ -34,7 +35,8 @@ void HeadlessTest::SetUp() {
     headless::Reset();
     KitInit();
     ForgetAssets();
-    ResetGameState();
+    ResetGameState();  // the daily hunt's day too
+    ResetDailyScreens();
     KeyInputData::Instance().Clear();
     g_scene = Scene::title;
     g_high_score = 0;

@@ -43,9 +43,11 @@ json Catches(const Hunt& h) {
 }
 
 json HuntJson(const Hunt& h) {
-    return {{"id", h.id},         {"day", h.day},           {"rank", h.rank},
-            {"name", h.name},     {"score", h.score},       {"catches", Catches(h)},
-            {"frames", h.frames}, {"when", IsoTime(h.when)}};
+    return {{"id", h.id},         {"day", h.day},
+            {"rank", h.rank},     {"name", h.name},
+            {"score", h.score},   {"catches", Catches(h)},
+            {"frames", h.frames}, {"when", IsoTime(h.when)},
+            {"rules", h.rules}};
 }
 
 // The address requests are counted under: the peer, or behind a trusted proxy the address it
@@ -118,6 +120,7 @@ void PostHunt(const Routes& r, const httplib::Request& req, httplib::Response& r
     const json& values = verdict.at("random_values");
     hunt.random_value = values.empty() ? 0u : values[0].get<uint32_t>();
     hunt.state = verdict.value("state", "");
+    hunt.rules = verdict.value("rules", 0u);
     hunt.when = now;
     // What was played, not the file's bytes: a re-encoded or cut copy is the same hunt.
     const std::string played = verdict.value("played", "");

@@ -15,6 +15,8 @@ std::vector<std::string> SchemaSteps(const Dialect& d) {
             "CREATE TABLE recordings (hunt_id BIGINT PRIMARY KEY REFERENCES hunts (id),"
             " bytes " +
             d.blob_type + " NOT NULL);",
+        // The rules version each hunt was played by; the hunts before it were all version 1.
+        "ALTER TABLE hunts ADD COLUMN rules INTEGER NOT NULL DEFAULT 1;",
     };
 }
 

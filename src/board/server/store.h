@@ -22,9 +22,10 @@ struct Hunt {
     std::array<int32_t, 4> catches{};  // chicken, rabbit, mouse, deer
     uint32_t frames = 0;
     uint32_t random_value = 0;
-    std::string state;  // the final state's hash, 16 hex digits
-    int64_t when = 0;   // seconds since 1970, UTC
-    int64_t rank = 0;   // on the day's board (filled by Board and Add)
+    std::string state;   // the final state's hash, 16 hex digits
+    uint32_t rules = 0;  // the version of the game's rules it was played by
+    int64_t when = 0;    // seconds since 1970, UTC
+    int64_t rank = 0;    // on the day's board (filled by Board and Add)
 };
 
 struct Placed {

@@ -11,7 +11,8 @@ namespace board {
 namespace {
 
 constexpr const char* kHuntColumns =
-    "id, day, name, score, chicken, rabbit, mouse, deer, frames, random_value, state, submitted";
+    "id, day, name, score, chicken, rabbit, mouse, deer, frames, random_value, state, submitted, "
+    "rules";
 constexpr std::size_t kMostIdle = 16;
 
 Hunt RowToHunt(const pqxx::row& r) {
@@ -25,6 +26,7 @@ Hunt RowToHunt(const pqxx::row& r) {
     h.random_value = static_cast<uint32_t>(r[9].as<int64_t>());
     h.state = r[10].as<std::string>();
     h.when = r[11].as<int64_t>();
+    h.rules = static_cast<uint32_t>(r[12].as<int64_t>());
     return h;
 }
 
@@ -61,11 +63,12 @@ public:
             Placed p;
             pqxx::result inserted = w.exec_params(
                 "INSERT INTO hunts (day, name, score, chicken, rabbit, mouse, deer, frames, "
-                "random_value, state, played, submitted) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, "
-                "$9, $10, $11, $12) ON CONFLICT (played) DO NOTHING RETURNING id",
+                "random_value, state, played, submitted, rules) VALUES ($1, $2, $3, $4, $5, $6, "
+                "$7, "
+                "$8, $9, $10, $11, $12, $13) ON CONFLICT (played) DO NOTHING RETURNING id",
                 h.day, h.name, h.score, h.catches[0], h.catches[1], h.catches[2], h.catches[3],
                 static_cast<int64_t>(h.frames), static_cast<int64_t>(h.random_value), h.state,
-                played, h.when);
+                played, h.when, static_cast<int64_t>(h.rules));
             p.created = !inserted.empty();
             if (p.created) {
                 const std::string bytes(recording.begin(), recording.end());

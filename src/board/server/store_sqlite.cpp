@@ -12,7 +12,8 @@ namespace board {
 namespace {
 
 constexpr const char* kHuntColumns =
-    "id, day, name, score, chicken, rabbit, mouse, deer, frames, random_value, state, submitted";
+    "id, day, name, score, chicken, rabbit, mouse, deer, frames, random_value, state, submitted, "
+    "rules";
 
 // One connection, one statement at a time.
 class Db {
@@ -89,6 +90,7 @@ public:
             h.random_value = static_cast<uint32_t>(Int(9));
             h.state = Text(10);
             h.when = Int(11);
+            h.rules = static_cast<uint32_t>(Int(12));
             return h;
         }
 
@@ -122,13 +124,14 @@ public:
             writer_.Exec("BEGIN IMMEDIATE");
             Db::Stmt insert(writer_,
                             "INSERT INTO hunts (day, name, score, chicken, rabbit, mouse, deer, "
-                            "frames, random_value, state, played, submitted) VALUES "
-                            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (played) DO NOTHING");
+                            "frames, random_value, state, played, submitted, rules) VALUES "
+                            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (played) DO "
+                            "NOTHING");
             insert.Bind(1, hunt.day).Bind(2, hunt.name).Bind(3, hunt.score);
             for (int i = 0; i < 4; ++i)
                 insert.Bind(4 + i, hunt.catches[static_cast<std::size_t>(i)]);
             insert.Bind(8, hunt.frames).Bind(9, hunt.random_value).Bind(10, hunt.state);
-            insert.Bind(11, played).Bind(12, hunt.when);
+            insert.Bind(11, played).Bind(12, hunt.when).Bind(13, hunt.rules);
             insert.Step();
             placed.created = sqlite3_changes(writer_.db_) == 1;
             if (placed.created) {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Reasons a hunt is refused:
-//   damaged        not a recording this program reads, or one that fails its own checks
-//   other-rules    a recording of another version, made by other rules
+//   damaged        not a recording, or one that fails its own checks
+//   other-format   a recording of a format version this verifier does not read
+//   other-rules    a recording made by another version of the rules
 //   clock-backwards a clock read earlier than the one before it
-//   astray         the playback asked for something the recording does not hold there
+//   astray         the playback asked for something the recording does not hold there, or its
+//                  state differs from a check the recording holds (the frame is named)
 //   no-game / several-games   a hunt is exactly one game
 //   unfinished     the game does not end (time up) inside the recording
 //   slow-clock     more frames a second of the game's clock than a real loop gives
@@ -18,6 +20,7 @@
 #include "board/calendar.h"
 #include "board/verify/clock_rate.h"
 #include "game/daily.h"
+#include "game/rules.h"
 #include "game/state.h"
 #include "game/state_hash.h"
 #include "platform/headless/headless.h"
@@ -70,19 +73,32 @@ Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today) {
     Verdict v;
     replay::Tape tape;
     std::string error;
-    // A recording of another version was made by other rules: the game it holds is not ours.
-    if (file.size() >= 10 && std::memcmp(file.data(), "FMREPLAY", 8) == 0 &&
-        (file[8] | file[9] << 8) != replay::kVersion)
-        return Refuse(v, "other-rules",
-                      "recording version " + std::to_string(file[8] | file[9] << 8));
+    // A format this verifier does not know is not damage: a newer game may have written it.
+    if (file.size() >= 10 && std::memcmp(file.data(), "FMREPLAY", 8) == 0) {
+        const int version = file[8] | file[9] << 8;
+        if (version < replay::kOldestVersion || version > replay::kVersion)
+            return Refuse(v, "other-format",
+                          "recording version " + std::to_string(version) +
+                              "; this verifier reads versions " +
+                              std::to_string(replay::kOldestVersion) + " to " +
+                              std::to_string(replay::kVersion));
+    }
     if (!replay::ParseTape(file.data(), file.size(), tape, error))
         return Refuse(v, "damaged", error);
+    v.rules = tape.rules;
+    // A recording made by other rules holds a game these rules would not play the same.
+    if (tape.rules != kRulesVersion)
+        return Refuse(v, "other-rules",
+                      "recorded by other rules (version " + std::to_string(tape.rules) +
+                          "; this verifier plays version " + std::to_string(kRulesVersion) + ")");
 
     const replay::TapeEvents events = replay::DecodeEvents(tape);
     int64_t last_clock = 0;
     for (const replay::Event& e : events.events) {
         if (e.kind == replay::EventKind::random) v.random_values.push_back(e.value);
-        if (e.kind != replay::EventKind::clock) continue;
+        const bool clock = e.kind == replay::EventKind::clock ||
+                           (e.kind == replay::EventKind::frame && tape.version >= 2);
+        if (!clock) continue;
         if (e.value < last_clock)
             return Refuse(v, "clock-backwards",
                           "the clock goes back from " + std::to_string(last_clock) + " to " +
@@ -92,6 +108,7 @@ Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today) {
 
     const int32_t claimed_score = tape.score;
     const uint64_t claimed_state = tape.state_hash;
+    const uint16_t version = tape.version;
     ChooseKitBackend(KitBackend::headless);
     headless::SetVirtualAssets(true);  // nothing decoded: the rules never look at a picture
     SetFramesUnseen(true);
@@ -131,11 +148,13 @@ Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today) {
         return Refuse(v, "several-games",
                       "the recording plays " + std::to_string(watch.games) + " games, not one");
     if (!watch.ended) return Refuse(v, "unfinished", "the game does not end inside the recording");
-    if (g_score != claimed_score || v.state != claimed_state)
+    // A version 1 recording holds the narrower hash of its time.
+    const uint64_t reached = version < 2 ? HashGameStateOfVersion1() : v.state;
+    if (g_score != claimed_score || reached != claimed_state)
         return Refuse(v, "forged",
                       "the recording claims score " + std::to_string(claimed_score) +
                           ", the playback reaches " + std::to_string(g_score) +
-                          (v.state != claimed_state ? " and another final state" : ""));
+                          (reached != claimed_state ? " and another final state" : ""));
 
     if (v.random_values.size() == 1)
         for (int64_t d = today - kDaysBefore; d <= today + kDaysAfter; ++d)

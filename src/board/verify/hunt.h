@@ -18,8 +18,9 @@ struct Verdict {
     std::string detail;  // a sentence for people
     int32_t score = 0;
     std::array<int32_t, 4> catches{};  // chicken, rabbit, mouse, deer
-    uint32_t frames = 0;
+    uint32_t frames = 0;  // played; for a playback astray, the frame where it was found
     uint64_t state = 0;
+    uint32_t rules = 0;  // the rules version the recording names (0: not read)
     std::vector<uint32_t> random_values;
     std::optional<int64_t> day;
     std::string played;  // the game's random value, frames and state at its end  // the daily hunt

@@ -13,6 +13,7 @@
 #include "board/calendar.h"
 #include "board/verify/hunt.h"
 #include "build_settings.h"
+#include "game/rules.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ void PrintHelp() {
     std::printf(
         "Usage: frostmere-verify [--today YYYY-MM-DD] < HUNT\n"
         "Plays a recorded hunt again and prints one JSON object: ok, reason and detail when\n"
-        "not, score, catches, frames, state, random_values and day (when the hunt is the daily\n"
-        "hunt of a day near today).\n"
+        "not, score, catches, frames, state, rules (the rules version the recording names),\n"
+        "random_values and day (when the hunt is the daily hunt of a day near today).\n"
         "  --today DAY   take the days around DAY rather than around today (UTC)\n"
         "  --help, --version\n"
         "Exit status: 0 accepted, 1 refused, 2 bad command line.\n");
@@ -60,6 +61,7 @@ nlohmann::json ToJson(const verify::Verdict& v) {
                       {"mouse", v.catches[2]},
                       {"deer", v.catches[3]}};
     out["frames"] = v.frames;
+    if (v.rules != 0) out["rules"] = v.rules;
     char state[17];
     std::snprintf(state, sizeof state, "%016" PRIx64, v.state);
     out["state"] = state;
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
                 PrintHelp();
                 return 0;
             case 'v':
-                std::printf("frostmere-verify %s\n", FROSTMERE_VERSION);
+                std::printf("frostmere-verify %s (rules version %u)\n", FROSTMERE_VERSION,
+                            kRulesVersion);
                 return 0;
             default:
                 std::fprintf(stderr, "frostmere-verify: unknown switch (see --help)\n");

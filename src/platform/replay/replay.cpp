@@ -1,230 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "platform/replay/replay.h"
 
-#include <sodium.h>
-
 #include <array>
-#include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
-#include <string_view>
+#include <optional>
 #include <utility>
 
-#include "platform/files/files.h"
 #include "platform/keys.h"
 
 namespace replay {
 
 namespace {
 
-constexpr char kMagic[8] = {'F', 'M', 'R', 'E', 'P', 'L', 'A', 'Y'};
-constexpr std::size_t kHeaderBytes = 32;
-constexpr std::size_t kSumBytes = 32;
-
 using Table = std::array<unsigned char, 256>;
 
-// ---- Bytes ---------------------------------------------------------------------------------
-
-void PutU16(std::vector<unsigned char>& out, uint16_t v) {
-    for (int i = 0; i < 2; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-void PutU32(std::vector<unsigned char>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-void PutU64(std::vector<unsigned char>& out, uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-void PutVarint(std::vector<unsigned char>& out, uint32_t v) {
-    while (v >= 0x80) {
-        out.push_back(static_cast<unsigned char>(v | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<unsigned char>(v));
-}
-// The change between two clocks modulo 2^32, so that the kit's clock may wrap under the recorder.
-uint32_t ClockChange(int32_t from, int32_t to) {
-    const auto delta =
-        static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
-    return (static_cast<uint32_t>(delta) << 1) ^ static_cast<uint32_t>(delta >> 31);
-}
-
-uint64_t GetLe(const unsigned char* p, int bytes) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= uint64_t{p[i]} << (8 * i);
-    return v;
-}
-
-void Checksum(const unsigned char* data, std::size_t size, unsigned char out[kSumBytes]) {
-    crypto_generichash(out, kSumBytes, data, size, nullptr, 0);
-}
-
-// Header, payload and checksum: the whole file.
-std::vector<unsigned char> WrapPayload(uint32_t frames, int32_t score, uint64_t state_hash,
-                                       bool begins_at_game,
-                                       const std::vector<unsigned char>& payload) {
-    std::vector<unsigned char> out(kMagic, kMagic + sizeof kMagic);
-    PutU16(out, kVersion);
-    PutU16(out, begins_at_game ? kBeginsAtGame : 0);
-    PutU32(out, frames);
-    PutU32(out, static_cast<uint32_t>(score));
-    PutU64(out, state_hash);
-    PutU32(out, static_cast<uint32_t>(payload.size()));
-    out.insert(out.end(), payload.begin(), payload.end());
-    unsigned char sum[kSumBytes];
-    Checksum(out.data(), out.size(), sum);
-    out.insert(out.end(), sum, sum + kSumBytes);
-    return out;
-}
-
-// Walks a payload's events one by one, refusing anything a recorder could not have written.
-class Cursor {
-public:
-    Cursor(const unsigned char* p, std::size_t n) : p_(p), n_(n) {}
-
-    bool AtEnd() const { return pos_ >= n_; }
-    std::size_t Position() const { return pos_; }
-    EventKind PeekKind() const { return static_cast<EventKind>(p_[pos_]); }
-
-    // The next event; a keyboard event's changes are handed to `change` one by one (when given).
-    template <typename OnChange>
-    bool Next(Event& e, OnChange&& change, std::string& error) {
-        const std::size_t at = pos_;
-        const unsigned char tag = p_[pos_++];
-        e = Event{static_cast<EventKind>(tag)};
-        switch (tag) {
-            case 'F':
-                return true;
-            case 'C': {
-                uint32_t z = 0;
-                if (!Varint(z)) return Fail(error, at, "clock change cut short or too long");
-                const int64_t delta = (z & 1) ? -(int64_t{z >> 1}) - 1 : int64_t{z >> 1};
-                // The game adds to its clock freely only below this; nothing runs near it.
-                if (clock_ + delta < 0 || clock_ + delta > std::numeric_limits<int32_t>::max())
-                    return Fail(error, at, "clock out of range");
-                clock_ += delta;
-                e.value = static_cast<uint32_t>(clock_);
-                return true;
-            }
-            case 'K': {
-                uint32_t count = 0;
-                if (!Varint(count) || count > 256)
-                    return Fail(error, at, "bad number of key changes");
-                if (n_ - pos_ < std::size_t{count} * 2)
-                    return Fail(error, at, "key changes cut short");
-                e.value = count;
-                for (uint32_t i = 0; i < count; ++i, pos_ += 2) change({p_[pos_], p_[pos_ + 1]});
-                return true;
-            }
-            case 'R':
-                if (n_ - pos_ < 4) return Fail(error, at, "random value cut short");
-                e.value = static_cast<uint32_t>(GetLe(p_ + pos_, 4));
-                pos_ += 4;
-                return true;
-            default:
-                return Fail(error, at, "unknown event");
-        }
-    }
-
-    // The whole payload, counting frames.
-    bool Check(uint32_t frames_promised, std::string& error) {
-        uint32_t frames = 0;
-        Event e;
-        while (!AtEnd()) {
-            if (!Next(
-                    e, [](KeyChange) {}, error))
-                return false;
-            if (e.kind == EventKind::frame) ++frames;
-        }
-        if (frames != frames_promised) {
-            error = "the header says " + std::to_string(frames_promised) +
-                    " frames, the events hold " + std::to_string(frames);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    // Unsigned LEB128 of at most 32 bits, in its shortest form only.
-    bool Varint(uint32_t& v) {
-        v = 0;
-        for (int shift = 0; shift < 35; shift += 7) {
-            if (pos_ >= n_) return false;
-            const unsigned char b = p_[pos_++];
-            if (shift == 28 && (b & 0x70) != 0) return false;
-            v |= uint32_t{b & 0x7fu} << shift;
-            if (!(b & 0x80)) return b != 0 || shift == 0;
-        }
-        return false;
-    }
-    static bool Fail(std::string& error, std::size_t at, const char* what) {
-        error = std::string(what) + " at payload byte " + std::to_string(at);
-        return false;
-    }
-
-    const unsigned char* p_;
-    std::size_t n_;
-    std::size_t pos_ = 0;
-    int64_t clock_ = 0;
-};
-
-// ---- The run's state -------------------------------------------------------------------------
-
-// The one encoder of events: the --record run's and the kept game's.
-struct Recorder {
-    std::vector<unsigned char> payload;
-    uint32_t frames = 0;
-    int32_t clock = 0;
-    Table keys{};
-    bool begins_at_game = false;
-
-    void Frame() {
-        payload.push_back('F');
-        ++frames;
-    }
-    void Clock(int32_t live) {
-        payload.push_back('C');
-        PutVarint(payload, ClockChange(clock, live));
-        clock = live;
-    }
-    void Keys(const unsigned char table[256]) {
-        std::vector<KeyChange> changes;
-        // Raw bytes: the game tests for exactly 1, so nothing is normalised on the way.
-        for (int k = 0; k < 256; ++k)
-            if (table[k] != keys[static_cast<std::size_t>(k)])
-                changes.push_back({static_cast<uint8_t>(k), table[k]});
-        payload.push_back('K');
-        PutVarint(payload, static_cast<uint32_t>(changes.size()));
-        for (const KeyChange& c : changes) {
-            payload.push_back(c.code);
-            payload.push_back(c.value);
-            keys[c.code] = c.value;
-        }
-    }
-    void Random(uint32_t v) {
-        payload.push_back('R');
-        PutU32(payload, v);
-    }
-    // The file's tape for what was recorded, read back from the wrapped file, which proves it
-    // readable before anyone relies on it.
-    Tape Seal(int32_t score, uint64_t state_hash) const {
-        const std::vector<unsigned char> file =
-            WrapPayload(frames, score, state_hash, begins_at_game, payload);
-        Tape tape;
-        std::string error;
-        if (!ParseTape(file.data(), file.size(), tape, error))
-            std::fprintf(stderr, "frostmere: the recorder wrote a bad recording: %s\n",
-                         error.c_str());
-        return tape;
-    }
-};
-
-// The game in play, kept from its start to its result screen whatever the run's mode.
+// The game kept from its start to its result screen whatever the run's mode.
 struct Keeper {
     enum class Phase { none, playing, last_frame, ended };
     Phase phase = Phase::none;
-    Recorder rec;
+    TapeWriter rec;
     int32_t score = 0;
     uint64_t state_hash = 0;
     bool last_frame_taken = false;
@@ -235,9 +32,9 @@ struct Keeper {
 
 struct Player {
     Tape tape;
-    Cursor cursor{nullptr, 0};
+    Cursor cursor;
     uint32_t frames = 0;
-    int32_t clock = 0;
+    int32_t clock = 0;  // version 1: the last clock event taken
     Table keys{};
     Ending ending = Ending::running;
     bool quit_asked = false;  // the real Esc, while the tape holds its own keys
@@ -246,9 +43,18 @@ struct Player {
 
 struct State {
     Mode mode = Mode::off;
-    Recorder rec;
+    TapeWriter rec;
+    bool record_while_playing = false;
     Player play;
     Keeper keep;
+    // The clock of the frame in progress: read as the frame begins, or at the first NowMs
+    // before the first frame.
+    bool clock_known = false;
+    int32_t frame_clock = 0;
+
+    bool Recording() const {
+        return mode == Mode::recording || (mode == Mode::playing && record_while_playing);
+    }
 };
 
 }  // namespace
@@ -268,6 +74,15 @@ State& St() {
     return Current()->state;
 }
 
+struct Game {
+    uint32_t rules = 0;
+    uint64_t (*state_hash)() = nullptr;
+};
+Game& TheGame() {
+    static Game game;
+    return game;
+}
+
 const char* KindName(EventKind k) {
     switch (k) {
         case EventKind::frame:
@@ -278,6 +93,8 @@ const char* KindName(EventKind k) {
             return "the keyboard";
         case EventKind::random:
             return "a random value";
+        case EventKind::check:
+            return "a state check";
     }
     return "?";
 }
@@ -299,105 +116,82 @@ bool Take(EventKind wanted, Event& e) {
     return false;
 }
 
-}  // namespace
+// Version 1: the clock of the frame ahead, which is its first clock event, if it reads one.
+std::optional<int32_t> ClockAhead(Cursor ahead) {
+    std::string error;
+    Event e;
+    while (!ahead.AtEnd() && ahead.PeekKind() != EventKind::frame) {
+        if (!ahead.Next(
+                e, [](KeyChange) {}, error))
+            return std::nullopt;
+        if (e.kind == EventKind::clock) return static_cast<int32_t>(e.value);
+    }
+    return std::nullopt;
+}
 
-// ---- The file ------------------------------------------------------------------------------
+// The frame's clock is known from here; recorders waiting for their start's clock take it.
+void KnowClock(int32_t clock) {
+    State& s = St();
+    s.clock_known = true;
+    s.frame_clock = clock;
+    if (s.Recording()) s.rec.StartClock(clock);
+    if (s.keep.Taking()) s.keep.rec.StartClock(clock);
+}
 
-bool ParseTape(const unsigned char* data, std::size_t size, Tape& tape, std::string& error) {
-    tape = Tape{};
-    if (size < sizeof kMagic || std::memcmp(data, kMagic, sizeof kMagic) != 0) {
-        error = "not a Frostmere recording";
+// The kept game takes a frame only when the run goes on with it.
+void KeepFrame(Keeper& k, int32_t clock) {
+    if (k.phase == Keeper::Phase::last_frame) {
+        // The result screen's first frame is in: the kept game ends there.
+        if (k.last_frame_taken) {
+            k.phase = Keeper::Phase::ended;
+            return;
+        }
+        k.last_frame_taken = true;
+    }
+    if (k.Taking()) k.rec.Frame(clock, TheGame().state_hash);
+}
+
+// The state check the tape holds here, if any; false once the game's state differs from it.
+bool CheckState(Player& pl) {
+    if (pl.cursor.AtEnd() || pl.cursor.PeekKind() != EventKind::check) return true;
+    Event e;
+    if (!Take(EventKind::check, e)) return false;
+    uint64_t (*hash)() = TheGame().state_hash;
+    if (!hash) return true;
+    if (const uint64_t now = hash(); now != e.hash) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "at frame %u the game's state differs from the recording's (state "
+                      "%016" PRIx64 ", recorded %016" PRIx64 ")",
+                      pl.frames, now, e.hash);
+        pl.ending = Ending::diverged;
+        pl.report = line;
         return false;
     }
-    if (size < kHeaderBytes + kSumBytes) {
-        error = "the recording is cut short (" + std::to_string(size) + " bytes)";
-        return false;
-    }
-    const auto version = static_cast<uint16_t>(GetLe(data + 8, 2));
-    if (version != kVersion) {
-        error = "recording version " + std::to_string(version) + ", this game reads version " +
-                std::to_string(kVersion);
-        return false;
-    }
-    const uint64_t flags = GetLe(data + 10, 2);
-    if ((flags & ~uint64_t{kBeginsAtGame}) != 0) {
-        error = "unknown header flags";
-        return false;
-    }
-    const uint64_t payload = GetLe(data + 28, 4);
-    if (payload != size - kHeaderBytes - kSumBytes) {
-        error = "the recording is " +
-                std::string(payload > size - kHeaderBytes - kSumBytes ? "cut short" : "too long") +
-                ": its header promises " + std::to_string(payload) +
-                " bytes of events, the file holds " +
-                std::to_string(size - kHeaderBytes - kSumBytes);
-        return false;
-    }
-    unsigned char sum[kSumBytes];
-    Checksum(data, size - kSumBytes, sum);
-    if (sodium_memcmp(sum, data + size - kSumBytes, kSumBytes) != 0) {
-        error = "the recording is damaged (checksum mismatch)";
-        return false;
-    }
-    tape.frames = static_cast<uint32_t>(GetLe(data + 12, 4));
-    tape.score = static_cast<int32_t>(static_cast<uint32_t>(GetLe(data + 16, 4)));
-    tape.state_hash = GetLe(data + 20, 8);
-    tape.begins_at_game = (flags & kBeginsAtGame) != 0;
-    if (!Cursor(data + kHeaderBytes, static_cast<std::size_t>(payload)).Check(tape.frames, error)) {
-        error = "the recording is damaged: " + error;
-        return false;
-    }
-    tape.payload.assign(data + kHeaderBytes, data + kHeaderBytes + payload);
     return true;
 }
 
-std::vector<unsigned char> EncodeTape(const Tape& tape) {
-    return WrapPayload(tape.frames, tape.score, tape.state_hash, tape.begins_at_game, tape.payload);
-}
-
-Tape TapeFromEvents(const TapeEvents& in) {
-    Tape tape;
-    std::vector<unsigned char>& payload = tape.payload;
-    int32_t clock = 0;
-    for (const Event& e : in.events) {
-        payload.push_back(static_cast<unsigned char>(e.kind));
-        switch (e.kind) {
-            case EventKind::frame:
-                break;
-            case EventKind::clock:
-                PutVarint(payload, ClockChange(clock, static_cast<int32_t>(e.value)));
-                clock = static_cast<int32_t>(e.value);
-                break;
-            case EventKind::keys:
-                PutVarint(payload, e.value);
-                for (uint32_t i = 0; i < e.value; ++i) {
-                    const KeyChange& c = in.changes[e.first_change + i];
-                    payload.push_back(c.code);
-                    payload.push_back(c.value);
-                }
-                break;
-            case EventKind::random:
-                PutU32(payload, e.value);
-                break;
-        }
-    }
-    return tape;
-}
-
-TapeEvents DecodeEvents(const Tape& tape) {
-    TapeEvents out;
-    Cursor cursor(tape.payload.data(), tape.payload.size());
-    std::string error;
+// A playback's frame and its clock.
+bool PlayFrame(Player& pl, int32_t& clock) {
     Event e;
-    while (!cursor.AtEnd()) {
-        const auto first = static_cast<uint32_t>(out.changes.size());
-        if (!cursor.Next(
-                e, [&out](KeyChange c) { out.changes.push_back(c); }, error))
-            break;
-        if (e.kind == EventKind::keys) e.first_change = first;
-        out.events.push_back(e);
+    if (pl.tape.version >= 2) {
+        if (!Take(EventKind::frame, e)) return false;
+        clock = static_cast<int32_t>(e.value);
+        return true;
     }
-    return out;
+    if (!Take(EventKind::frame, e)) return false;
+    clock = ClockAhead(pl.cursor).value_or(St().frame_clock);
+    return true;
+}
+
+}  // namespace
+
+void SetGame(uint32_t rules_version, uint64_t (*state_hash)()) {
+    TheGame() = {rules_version, state_hash};
+}
+
+uint32_t RulesVersion() {
+    return TheGame().rules;
 }
 
 // ---- Modes ---------------------------------------------------------------------------------
@@ -407,21 +201,23 @@ Mode CurrentMode() {
 }
 
 void StartRecording(bool begins_at_game) {
-    St().rec = Recorder{};
-    St().rec.begins_at_game = begins_at_game;
-    St().mode = Mode::recording;
+    State& s = St();
+    s.rec = TapeWriter(begins_at_game);
+    s.mode = Mode::recording;
+    if (s.clock_known) s.rec.StartClock(s.frame_clock);
 }
 
 Tape RecordedTape(int32_t score, uint64_t state_hash) {
-    return St().rec.Seal(score, state_hash);
+    return St().rec.Seal(TheGame().rules, score, state_hash);
 }
 
 void KeepGameFromHere() {
-    Keeper& k = St().keep;
+    State& s = St();
+    Keeper& k = s.keep;
     k.phase = Keeper::Phase::playing;
     k.last_frame_taken = false;
-    k.rec = Recorder{};
-    k.rec.begins_at_game = true;
+    k.rec = TapeWriter(true);
+    if (s.clock_known) k.rec.StartClock(s.frame_clock);
     // What a run that begins with this game reads first: the keyboard at start-up.
     k.rec.Keys(k.live_keys.data());
 }
@@ -437,48 +233,41 @@ void EndKeptGame(int32_t score, uint64_t state_hash) {
 bool KeptGame(Tape& tape) {
     const Keeper& k = St().keep;
     if (k.phase != Keeper::Phase::last_frame && k.phase != Keeper::Phase::ended) return false;
-    tape = k.rec.Seal(k.score, k.state_hash);
+    tape = k.rec.Seal(TheGame().rules, k.score, k.state_hash);
     return true;
 }
 
-bool SaveTape(const std::string& path, const Tape& tape, std::string& error) {
-    const std::vector<unsigned char> bytes = EncodeTape(tape);
-    const files::WriteResult written = files::WriteWholeFile(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (!written.ok) {
-        error = written.message;
-        return false;
-    }
-    if (!written.message.empty()) std::fprintf(stderr, "frostmere: %s\n", written.message.c_str());
-    return true;
-}
-
-bool LoadTape(const std::string& path, Tape& tape, std::string& error) {
-    files::ReadResult file = files::ReadBounded(path, kMaxFileBytes);
-    if (!file.ok) {
-        error = file.error == EFBIG ? path + ": too large for a recording" : file.message;
-        return false;
-    }
-    if (!ParseTape(file.bytes.data(), file.bytes.size(), tape, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return true;
-}
-
-void StartPlaying(Tape tape) {
-    Player& pl = St().play;
+void StartPlaying(Tape tape, bool record_too) {
+    State& s = St();
+    Player& pl = s.play;
     pl = Player{};
     pl.tape = std::move(tape);
-    pl.cursor = Cursor(pl.tape.payload.data(), pl.tape.payload.size());
-    St().mode = Mode::playing;
+    pl.cursor = Cursor(pl.tape.payload.data(), pl.tape.payload.size(), pl.tape.version);
+    s.mode = Mode::playing;
+    s.record_while_playing = record_too;
+    if (record_too) s.rec = TapeWriter(pl.tape.begins_at_game);
+    s.clock_known = false;
+    if (pl.tape.version >= 2) {
+        // Every version 2 tape begins with its start's clock.
+        if (Event e; Take(EventKind::clock, e)) KnowClock(static_cast<int32_t>(e.value));
+    } else if (const std::optional<int32_t> first = ClockAhead(pl.cursor)) {
+        KnowClock(*first);
+    }
 }
 
 Ending PlaybackEnding() {
     const Player& pl = St().play;
-    // A run that ends by its own Esc stops asking right after the tape's last event.
-    if (pl.ending == Ending::running && St().mode == Mode::playing && pl.cursor.AtEnd())
-        return Ending::finished;
+    // A run that ends by its own Esc stops asking right after the tape's last event (a check
+    // left after it is the tape's cut, not the run's).
+    if (pl.ending == Ending::running && St().mode == Mode::playing) {
+        Cursor rest = pl.cursor;
+        std::string error;
+        Event e;
+        if (!rest.AtEnd() && rest.PeekKind() == EventKind::check)
+            rest.Next(
+                e, [](KeyChange) {}, error);
+        if (rest.AtEnd()) return Ending::finished;
+    }
     return pl.ending;
 }
 std::string DivergenceReport() {
@@ -490,7 +279,7 @@ const Tape& PlayingTape() {
 
 uint32_t Frames() {
     const State& s = St();
-    return s.mode == Mode::recording ? s.rec.frames : s.mode == Mode::playing ? s.play.frames : 0;
+    return s.mode == Mode::recording ? s.rec.Frames() : s.mode == Mode::playing ? s.play.frames : 0;
 }
 
 void Stop() {
@@ -504,57 +293,44 @@ std::shared_ptr<Seam> SwapSeam(std::shared_ptr<Seam> next) {
 
 // ---- Hooks ---------------------------------------------------------------------------------
 
-namespace {
-// The kept game takes a frame only when the run goes on with it.
-void KeepFrame(Keeper& k) {
-    if (k.phase == Keeper::Phase::last_frame) {
-        // The result screen's first frame is in: the kept game ends there.
-        if (k.last_frame_taken) {
-            k.phase = Keeper::Phase::ended;
-            return;
-        }
-        k.last_frame_taken = true;
-    }
-    if (k.Taking()) k.rec.Frame();
-}
-}  // namespace
-
-int Pump(int closed) {
+int Pump(int closed, int32_t (*live)()) {
     State& s = St();
+    int32_t clock = 0;
     if (s.mode != Mode::playing) {
-        if (closed == 0) {
-            if (s.mode == Mode::recording) s.rec.Frame();
-            KeepFrame(s.keep);
+        if (closed != 0) return closed;
+        clock = live ? live() : s.frame_clock;
+    } else {
+        Player& pl = s.play;
+        if (pl.ending != Ending::running) return 1;
+        // A check is due whatever comes after it: a tape cut after a check ends with it.
+        if (closed == 0 && !pl.quit_asked && !CheckState(pl)) return 1;
+        if (pl.cursor.AtEnd()) {
+            pl.ending = Ending::finished;
+            return 1;
         }
-        return closed;
+        if (closed != 0 || pl.quit_asked) {
+            pl.ending = Ending::stopped;
+            return 1;
+        }
+        if (!PlayFrame(pl, clock)) return 1;
+        ++pl.frames;
     }
-    Player& pl = s.play;
-    if (pl.ending != Ending::running) return 1;
-    if (pl.cursor.AtEnd()) {
-        pl.ending = Ending::finished;
-        return 1;
-    }
-    if (closed != 0 || pl.quit_asked) {
-        pl.ending = Ending::stopped;
-        return 1;
-    }
-    Event e;
-    if (!Take(EventKind::frame, e)) return 1;
-    ++pl.frames;
-    KeepFrame(s.keep);
+    if (s.Recording()) s.rec.Frame(clock, TheGame().state_hash);
+    KeepFrame(s.keep, clock);
+    KnowClock(clock);
     return 0;
 }
 
-int32_t Clock(int32_t live) {
+int32_t Clock(int32_t (*live)()) {
     State& s = St();
-    int32_t now = live;
-    if (s.mode == Mode::recording) s.rec.Clock(live);
-    if (s.mode == Mode::playing) {
+    if (s.mode == Mode::playing && s.play.tape.version < 2) {
+        // Version 1 holds every read; the frame's clock stays what the frame's first read said.
         if (Event e; Take(EventKind::clock, e)) s.play.clock = static_cast<int32_t>(e.value);
-        now = s.play.clock;
+        if (!s.clock_known) KnowClock(s.play.clock);
+        return s.play.clock;
     }
-    if (s.keep.Taking()) s.keep.rec.Clock(now);
-    return now;
+    if (!s.clock_known) KnowClock(s.mode == Mode::playing ? 0 : live());
+    return s.frame_clock;
 }
 
 void Keyboard(unsigned char table[256]) {
@@ -566,6 +342,7 @@ void Keyboard(unsigned char table[256]) {
         Event e;
         Take(EventKind::keys, e);  // the changes land in pl.keys
         std::memcpy(table, pl.keys.data(), pl.keys.size());
+        if (s.record_while_playing) s.rec.Keys(table);
     }
     if (s.keep.Taking()) s.keep.rec.Keys(table);
     std::memcpy(s.keep.live_keys.data(), table, s.keep.live_keys.size());
@@ -579,8 +356,8 @@ uint32_t Random(uint32_t (*live)()) {
         v = Take(EventKind::random, e) ? e.value : 0;
     } else {
         v = live();
-        if (s.mode == Mode::recording) s.rec.Random(v);
     }
+    if (s.Recording()) s.rec.Random(v);
     if (s.keep.Taking()) s.keep.rec.Random(v);
     return v;
 }
