@@ -98,6 +98,7 @@ TEST_F(SceneLoop, TimeRunningOutDuringAStunWaitsForTheStunToEnd) {
     int frames = 0;
     while (g_scene == Scene::game && frames < 200) {
         const bool was_stunned = g_stunned;
+        ASSERT_EQ(PumpMessages(), 0);  // the frame begins: its clock is read
         DispatchScene();
         ++frames;
         if (was_stunned && !g_stunned) {

@@ -182,6 +182,51 @@ TEST(BoardServer, PlayServesTheGameMarkedAsOnTheBoard) {
     EXPECT_EQ(res->status, 404);
 }
 
+// A board of the first schema (no rules version per hunt) is migrated at its start: its hunts
+// were all played by rules version 1, a new one keeps the rules it was played by.
+TEST(BoardServer, AnOlderDatabaseIsMigratedAndKeepsItsHunts) {
+    const std::string dir = TempDir();
+    std::filesystem::create_directories(dir + "/frostmere-board");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/frostmere-board/board.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(
+            db,
+            "CREATE TABLE schema_version (version INTEGER NOT NULL);"
+            "INSERT INTO schema_version VALUES (1);"
+            "CREATE TABLE hunts (id INTEGER PRIMARY KEY, day TEXT NOT NULL, name TEXT NOT NULL,"
+            " score INTEGER NOT NULL, chicken INTEGER NOT NULL, rabbit INTEGER NOT NULL,"
+            " mouse INTEGER NOT NULL, deer INTEGER NOT NULL, frames BIGINT NOT NULL,"
+            " random_value BIGINT NOT NULL, state TEXT NOT NULL, played TEXT NOT NULL UNIQUE,"
+            " submitted BIGINT NOT NULL, hidden INTEGER NOT NULL DEFAULT 0);"
+            "CREATE INDEX hunts_by_rank ON hunts (day, hidden, score DESC, id);"
+            "CREATE TABLE recordings (hunt_id BIGINT PRIMARY KEY REFERENCES hunts (id),"
+            " bytes BLOB NOT NULL);"
+            "INSERT INTO hunts VALUES (7, '2026-01-02', 'Old', 900, 1, 0, 0, 0, 7300, 1, "
+            "'00000000000000aa', 'old', 1767312000, 0);",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    BoardServer server(dir);
+    auto c = server.Client();
+    auto res = c->Get("/api/hunts/7");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(json::parse(res->body).at("rules"), 1);
+    EXPECT_EQ(json::parse(res->body).at("score"), 900);
+
+    res = Send(*c, hunts::DailyHunt(hunts::Today()), "New");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201) << res->body;
+    res = c->Get("/api/board");
+    ASSERT_TRUE(res);
+    const json board = json::parse(res->body).at("hunts");
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].at("rules"), kRulesVersion);
+}
+
 TEST(BoardServer, RefusedHuntsAndNamesSayWhy) {
     BoardServer server(TempDir());
     auto c = server.Client();

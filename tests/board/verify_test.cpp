@@ -29,6 +29,7 @@ TEST(Verify, TodaysDailyHuntIsAcceptedWithItsOwnScore) {
     EXPECT_EQ(a.at("score").get<int32_t>(), hunts::DailyGame(hunts::Today()).printed_score);
     EXPECT_EQ(a.at("day"), hunts::Today());
     EXPECT_EQ(a.at("random_values"), json::array({DailyRandom(hunts::Today())}));
+    EXPECT_EQ(a.at("rules"), kRulesVersion);
     const json& c = a.at("catches");
     EXPECT_EQ(c.size(), 4u);
     EXPECT_GT(a.at("frames").get<uint32_t>(), 7200u);
@@ -117,6 +118,13 @@ TEST(Verify, ForgedVariantsAreRefusedWithTheirReason) {
                                                       outcome.begins_at_game, kRulesVersion + 1});
          },
          "other-rules"},
+        {"of a format this verifier does not read",
+         [&] {
+             Bytes b = hunt;
+             b[8] = 7;  // the version: the checksum need not hold for this to be refused
+             return b;
+         },
+         "other-format"},
         {"a byte changed",
          [&] {
              Bytes b = hunt;
@@ -152,6 +160,35 @@ TEST(Verify, TwoGamesAreNotAHunt) {
     const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const json a = Answer(file);
     EXPECT_EQ(a.value("reason", ""), "several-games") << a.dump();
+}
+
+// A hunt changed in the middle of its game (a key held that was not) is caught at the next
+// state check, which the detail names.
+TEST(Verify, AHuntChangedMidGameIsAstrayAtTheNextCheck) {
+    const Bytes hunt = hunts::DailyHunt(hunts::Today());
+    replay::TapeEvents ev = hunts::Events(hunt);
+    uint32_t frames = 0;
+    unsigned char s_key = 0;  // S, as the tape has it so far
+    for (auto& e : ev.events) {
+        if (e.kind == replay::EventKind::frame) ++frames;
+        if (e.kind != replay::EventKind::keys) continue;
+        for (uint32_t i = 0; i < e.value; ++i)
+            if (ev.changes[e.first_change + i].code == 0x1F)
+                s_key = ev.changes[e.first_change + i].value;
+        if (frames != 2000) continue;
+        // S the other way round for a frame at least: the player steps elsewhere.
+        const auto first = static_cast<uint32_t>(ev.changes.size());
+        for (uint32_t i = 0; i < e.value; ++i) ev.changes.push_back(ev.changes[e.first_change + i]);
+        ev.changes.push_back({0x1F, static_cast<uint8_t>(s_key ? 0 : 1)});
+        e.first_change = first;
+        ++e.value;
+        break;
+    }
+    const json a = Answer(hunts::File(ev, hunts::OutcomeOf(hunt)));
+    EXPECT_EQ(a.value("reason", ""), "astray") << a.dump();
+    EXPECT_NE(a.value("detail", "").find("at frame 2040 the game's state differs"),
+              std::string::npos)
+        << a.dump();
 }
 
 }  // namespace

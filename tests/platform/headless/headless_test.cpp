@@ -14,8 +14,12 @@ TEST_F(HeadlessKit, ClockAdvancesOneSixtiethOfASecondPerFrame) {
     headless::SetNow(1000);
     EXPECT_EQ(NowMs(), 1000);
     for (int i = 0; i < 60; ++i) PresentFrame();
+    // The kit reads the clock as a frame begins: until then the frame's clock holds.
+    EXPECT_EQ(NowMs(), 1000);
+    PumpMessages();
     EXPECT_EQ(NowMs(), 2000);
     PresentFrame();
+    PumpMessages();
     EXPECT_EQ(NowMs(), 2016);
 }
 

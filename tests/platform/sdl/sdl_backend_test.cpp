@@ -180,6 +180,7 @@ TEST_F(SdlKitTest, ClockCountsFromStartUp) {
     EXPECT_GE(first, 0);
     EXPECT_LT(first, 5000);
     SDL_Delay(30);
+    PumpMessages();  // the next frame's clock
     EXPECT_GE(NowMs() - first, 30);
 }
 
