@@ -68,7 +68,6 @@ void Gamepads::AddMappings(const std::string& path) {
 }
 
 void Gamepads::Close() {
-    for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
     pads_.clear();
     if (open_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     open_ = false;
@@ -76,13 +75,12 @@ void Gamepads::Close() {
 
 void Gamepads::Add(int device_index) {
     if (!SDL_IsGameController(device_index)) return;
-    SDL_GameController* pad = SDL_GameControllerOpen(device_index);
-    if (!pad) return;
-    if (std::find(pads_.begin(), pads_.end(), pad) != pads_.end()) {
-        SDL_GameControllerClose(pad);  // opened before: SDL counted a second reference
+    // Opened before: SDL counted a second reference, which this one gives back.
+    GameControllerPtr pad(SDL_GameControllerOpen(device_index));
+    if (!pad || std::any_of(pads_.begin(), pads_.end(),
+                            [&](const GameControllerPtr& p) { return p.get() == pad.get(); }))
         return;
-    }
-    pads_.push_back(pad);
+    pads_.push_back(std::move(pad));
 }
 
 void Gamepads::Event(const SDL_Event& e) {
@@ -91,16 +89,15 @@ void Gamepads::Event(const SDL_Event& e) {
         Add(e.cdevice.which);
     } else if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
         SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which);
-        auto it = std::find(pads_.begin(), pads_.end(), pad);
-        if (pad && it != pads_.end()) {
-            SDL_GameControllerClose(pad);
-            pads_.erase(it);
-        }
+        auto it = std::find_if(pads_.begin(), pads_.end(),
+                               [&](const GameControllerPtr& p) { return p.get() == pad; });
+        if (pad && it != pads_.end()) pads_.erase(it);
     }
 }
 
 void Gamepads::AddKeys(unsigned char table[256]) const {
-    for (SDL_GameController* pad : pads_) {
+    for (const GameControllerPtr& owned : pads_) {
+        SDL_GameController* pad = owned.get();
         for (const ButtonKey& b : kButtons)
             if (SDL_GameControllerGetButton(pad, b.button)) table[b.code] = 1;
         const int x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);

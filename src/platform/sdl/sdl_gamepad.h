@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/sdl_owned.h"
+
 class Gamepads {
 public:
     // Past this the left stick walks: about 25 % of its travel.
@@ -31,5 +33,5 @@ private:
     void Add(int device_index);
 
     bool open_ = false;
-    std::vector<SDL_GameController*> pads_;
+    std::vector<GameControllerPtr> pads_;
 };

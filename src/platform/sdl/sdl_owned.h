@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <memory>
@@ -14,6 +15,10 @@ struct SdlDestroy {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+    void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+    void operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
+    void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
+    void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
 };
 
 using WindowPtr = std::unique_ptr<SDL_Window, SdlDestroy>;
@@ -21,3 +26,7 @@ using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDestroy>;
 using TexturePtr = std::unique_ptr<SDL_Texture, SdlDestroy>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, SdlDestroy>;
 using FontPtr = std::unique_ptr<TTF_Font, SdlDestroy>;
+using GameControllerPtr = std::unique_ptr<SDL_GameController, SdlDestroy>;
+using AudioStreamPtr = std::unique_ptr<SDL_AudioStream, SdlDestroy>;
+using ChunkPtr = std::unique_ptr<Mix_Chunk, SdlDestroy>;
+using MusicPtr = std::unique_ptr<Mix_Music, SdlDestroy>;

@@ -118,13 +118,7 @@ void SdlAudio::Close() {
     Mix_HaltMusic();
     streams_.Close();
     Mix_ChannelFinished(nullptr);
-    for (auto& [h, c] : chunks_) {
-        c.decoder.reset();  // a decode still running is cancelled, not waited out
-        if (c.chunk) Mix_FreeChunk(c.chunk);
-    }
-    for (auto& [h, m] : musics_)
-        if (m.music) Mix_FreeMusic(m.music);
-    for (FileSound& f : file_sounds_) Mix_FreeChunk(f.chunk);
+    // A decode still running is cancelled, not waited out; the chunks go before the device.
     chunks_.clear();
     musics_.clear();
     file_sounds_.clear();
@@ -169,7 +163,7 @@ int SdlAudio::LoadSound(const std::string& path, int buffers) {
             if (!c.chunk) return -1;
         }
     } else {
-        c.chunk = DecodeChunk(*bytes);
+        c.chunk.reset(DecodeChunk(*bytes));
         if (!c.chunk) return -1;
     }
     c.buffers = std::clamp(buffers, 1, 16);
@@ -185,7 +179,7 @@ int SdlAudio::LoadMusic(const std::string& path) {
     m.bytes = std::make_shared<const AssetBytes>(std::move(*bytes));
     // Streamed: the music reads its bytes while it plays, so they stay with the handle.
     SDL_RWops* rw = SDL_RWFromConstMem(m.bytes->data(), static_cast<int>(m.bytes->size()));
-    m.music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    m.music.reset(rw ? Mix_LoadMUS_RW(rw, 1) : nullptr);
     if (!m.music) return -1;
     musics_[next_handle_] = std::move(m);
     return next_handle_++;
@@ -202,7 +196,7 @@ int SdlAudio::PlayChunkOnce(Mix_Chunk* chunk, int loops) {
 }
 
 void SdlAudio::ForgetEndedPlays(Chunk& c) {
-    std::erase_if(c.channels, [&](int ch) { return !PlaysChunk(ch, c.chunk); });
+    std::erase_if(c.channels, [&](int ch) { return !PlaysChunk(ch, c.chunk.get()); });
 }
 
 void SdlAudio::TakeDecoded(Chunk& c) {
@@ -210,7 +204,7 @@ void SdlAudio::TakeDecoded(Chunk& c) {
     c.decoder.reset();
     // The chunk plays the samples where they are; they are freed with the handle.
     if (!c.samples.empty())
-        c.chunk = Mix_QuickLoad_RAW(c.samples.data(), static_cast<Uint32>(c.samples.size()));
+        c.chunk.reset(Mix_QuickLoad_RAW(c.samples.data(), static_cast<Uint32>(c.samples.size())));
 }
 
 void SdlAudio::FinishDecodes() {
@@ -252,10 +246,10 @@ void SdlAudio::PlayChunk(Chunk& c, bool loop, bool from_start) {
         const int channel = c.channels.front();
         c.channels.erase(c.channels.begin());
         SetChannelLevel(channel, ChannelLevel(levels_, c.music), c.pan);
-        if (Mix_PlayChannel(channel, c.chunk, loops) >= 0) c.channels.push_back(channel);
+        if (Mix_PlayChannel(channel, c.chunk.get(), loops) >= 0) c.channels.push_back(channel);
         return;
     }
-    const int channel = PlayChunkOnce(c.chunk, loops);
+    const int channel = PlayChunkOnce(c.chunk.get(), loops);
     SetChannelLevel(channel, ChannelLevel(levels_, c.music), c.pan);
     if (channel >= 0) c.channels.push_back(channel);
 }
@@ -271,7 +265,7 @@ void SdlAudio::PlayMusic(int handle, Music& m, bool loop, bool from_start) {
         if (m.on_stream)
             streams_.Start(*m.stream, loop, 0);
         else
-            Mix_PlayMusic(m.music, loop ? -1 : 0);
+            Mix_PlayMusic(m.music.get(), loop ? -1 : 0);
         m.looping = loop;
         return;
     }
@@ -279,7 +273,7 @@ void SdlAudio::PlayMusic(int handle, Music& m, bool loop, bool from_start) {
     m.stored_seconds = 0;
     m.looping = loop;
     if (mixer_owner_ < 0 || Mix_PlayingMusic() == 0) {
-        if (Mix_PlayMusic(m.music, loop ? -1 : 0) == 0) {
+        if (Mix_PlayMusic(m.music.get(), loop ? -1 : 0) == 0) {
             if (at > 0) Mix_SetMusicPosition(at);
             mixer_owner_ = handle;
             m.on_stream = false;
@@ -299,7 +293,7 @@ void SdlAudio::StopMusic(int handle, Music& m) {
         m.stored_seconds = streams_.Position(*m.stream);
         streams_.Stop(*m.stream);
     } else {
-        m.stored_seconds = std::max(0.0, Mix_GetMusicPosition(m.music));
+        m.stored_seconds = std::max(0.0, Mix_GetMusicPosition(m.music.get()));
         Mix_HaltMusic();
     }
 }
@@ -324,7 +318,7 @@ void SdlAudio::Stop(int sound) {
     if (it == chunks_.end()) return;
     it->second.play_when_ready = false;
     for (int ch : it->second.channels)
-        if (PlaysChunk(ch, it->second.chunk)) Mix_HaltChannel(ch);
+        if (PlaysChunk(ch, it->second.chunk.get())) Mix_HaltChannel(ch);
     it->second.channels.clear();
 }
 
@@ -348,24 +342,21 @@ void SdlAudio::PlayFile(const std::string& path, PlayType type) {
     auto bytes = ReadSound(path, media::kMaxWholeSeconds, nullptr);
     PcmFormat device;
     if (!bytes || !DeviceFormat(device)) return;
-    FileSound sound{nullptr, -1, {}};
+    FileSound sound;
     if (IsOggVorbis(*bytes)) {
         auto decoder = ChunkDecoder::Open(std::move(*bytes), device, media::kMaxWholeSeconds);
         if (!decoder) return;
         decoder->Decode();
         sound.samples = decoder->TakeSamples();
         if (sound.samples.empty()) return;
-        sound.chunk =
-            Mix_QuickLoad_RAW(sound.samples.data(), static_cast<Uint32>(sound.samples.size()));
+        sound.chunk.reset(
+            Mix_QuickLoad_RAW(sound.samples.data(), static_cast<Uint32>(sound.samples.size())));
     } else {
-        sound.chunk = DecodeChunk(*bytes);
+        sound.chunk.reset(DecodeChunk(*bytes));
     }
     if (!sound.chunk) return;
-    sound.channel = PlayChunkOnce(sound.chunk, type == PlayType::loop ? -1 : 0);
-    if (sound.channel < 0) {
-        Mix_FreeChunk(sound.chunk);
-        return;
-    }
+    sound.channel = PlayChunkOnce(sound.chunk.get(), type == PlayType::loop ? -1 : 0);
+    if (sound.channel < 0) return;
     SetChannelLevel(sound.channel, ChannelLevel(levels_, false), 0);
     file_sounds_.push_back(std::move(sound));
 }
@@ -410,9 +401,6 @@ void SdlAudio::FramePresented() {
 void SdlAudio::ReleaseFinished() {
     FinishDecodes();
     if (!g_channel_finished.exchange(false)) return;
-    std::erase_if(file_sounds_, [](const FileSound& f) {
-        if (PlaysChunk(f.channel, f.chunk)) return false;
-        Mix_FreeChunk(f.chunk);
-        return true;
-    });
+    std::erase_if(file_sounds_,
+                  [](const FileSound& f) { return !PlaysChunk(f.channel, f.chunk.get()); });
 }

@@ -58,28 +58,28 @@ public:
 
 private:
     struct Chunk {
-        Mix_Chunk* chunk = nullptr;  // none while decoding, or when the decode failed
         int buffers = 1;
         std::vector<int> channels;              // where it plays now, oldest first
         std::unique_ptr<ChunkDecoder> decoder;  // while the samples are being decoded
         std::vector<Uint8> samples;             // what `chunk` plays when it was decoded here
-        bool play_when_ready = false;           // a play asked for while decoding
+        ChunkPtr chunk;  // none while decoding, or when the decode failed; freed before `samples`
+        bool play_when_ready = false;  // a play asked for while decoding
         bool loop_when_ready = false;
         bool music = false;  // its volume is the music's
         int pan = 0;
     };
     struct Music {
         std::shared_ptr<const AssetBytes> bytes;  // read by Mix_Music while it plays
-        Mix_Music* music = nullptr;
-        std::unique_ptr<MusicStream> stream;  // opened the first time it plays second
-        bool on_stream = false;               // which of the two carries it now
+        MusicPtr music;                           // freed before the bytes it reads
+        std::unique_ptr<MusicStream> stream;      // opened the first time it plays second
+        bool on_stream = false;                   // which of the two carries it now
         bool looping = false;
         double stored_seconds = 0;  // where a play that does not restart continues
     };
     struct FileSound {
-        Mix_Chunk* chunk;
-        int channel;
         std::vector<Uint8> samples;  // what `chunk` plays, when it was decoded here
+        ChunkPtr chunk;
+        int channel = -1;
     };
 
     int PlayChunkOnce(Mix_Chunk* chunk, int loops);

@@ -15,7 +15,6 @@ constexpr size_t kBlockBytes = 1 << 16;
 
 MusicStream::~MusicStream() {
     if (file_open_) ov_clear(&file_);
-    if (convert_) SDL_FreeAudioStream(convert_);
 }
 
 void MusicStream::Seek(double seconds) {
@@ -23,25 +22,25 @@ void MusicStream::Seek(double seconds) {
         ov_pcm_seek(&file_, 0);
     else
         ov_time_seek(&file_, seconds);
-    SDL_AudioStreamClear(convert_);
+    SDL_AudioStreamClear(convert_.get());
     ended_ = false;
 }
 
 void MusicStream::Fill(int want) {
     bool rewound = false;
-    while (!ended_ && SDL_AudioStreamAvailable(convert_) < want) {
+    while (!ended_ && SDL_AudioStreamAvailable(convert_.get()) < want) {
         int section = 0;
         const long n = ov_read(&file_, reinterpret_cast<char*>(block_.data()), kDecodeBytes,
                                SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
         if (n > 0) {
-            SDL_AudioStreamPut(convert_, block_.data(), static_cast<int>(n));
+            SDL_AudioStreamPut(convert_.get(), block_.data(), static_cast<int>(n));
             rewound = false;
         } else if (n == OV_HOLE) {
             continue;  // a gap in the data: decoding goes on after it
         } else if (n == 0 && looping_ && !rewound && ov_pcm_seek(&file_, 0) == 0) {
             rewound = true;  // an empty read right after rewinding: a track with no audio
         } else {
-            SDL_AudioStreamFlush(convert_);
+            SDL_AudioStreamFlush(convert_.get());
             ended_ = true;
         }
     }
@@ -52,12 +51,12 @@ void MusicStream::MixInto(Uint8* out, int len, SDL_AudioFormat format, int volum
     while (done < len) {
         const int want = std::min(len - done, static_cast<int>(block_.size()));
         Fill(want);
-        const int got = SDL_AudioStreamGet(convert_, block_.data(), want);
+        const int got = SDL_AudioStreamGet(convert_.get(), block_.data(), want);
         if (got <= 0) break;
         SDL_MixAudioFormat(out + done, block_.data(), format, static_cast<Uint32>(got), volume);
         done += got;
     }
-    if (ended_ && SDL_AudioStreamAvailable(convert_) == 0) playing_ = false;
+    if (ended_ && SDL_AudioStreamAvailable(convert_.get()) == 0) playing_ = false;
 }
 
 void StreamMixer::Open() {
@@ -88,9 +87,9 @@ std::unique_ptr<MusicStream> StreamMixer::OpenStream(std::shared_ptr<const Asset
     s->file_open_ = true;
     const vorbis_info* info = ov_info(&s->file_, -1);
     if (!info || info->channels <= 0 || info->channels > 8) return nullptr;
-    s->convert_ = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(info->channels),
-                                     static_cast<int>(info->rate), format_,
-                                     static_cast<Uint8>(channels_), rate_);
+    s->convert_.reset(SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(info->channels),
+                                         static_cast<int>(info->rate), format_,
+                                         static_cast<Uint8>(channels_), rate_));
     if (!s->convert_) return nullptr;
     // Allocated here so that the audio thread never allocates.
     s->block_.resize(kBlockBytes);

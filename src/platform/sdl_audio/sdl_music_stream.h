@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/assets/asset_source.h"
+#include "platform/sdl/sdl_owned.h"
 #include "platform/sdl_audio/sdl_limiter.h"
 #include "platform/sdl_audio/sdl_ogg_memory.h"
 
@@ -71,7 +72,7 @@ private:
     OggMemory cursor_;
     OggVorbis_File file_{};
     bool file_open_ = false;
-    SDL_AudioStream* convert_ = nullptr;  // the track's rate and layout to the device's
+    AudioStreamPtr convert_;  // the track's rate and layout to the device's
     std::vector<Uint8> block_;
     bool playing_ = false;
     bool looping_ = false;
