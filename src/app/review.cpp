@@ -207,6 +207,11 @@ bool ReviewGame::Step(bool seen) {
     return played;
 }
 
+uint64_t ReviewGame::StateHash() {
+    InsideRun inside(*run_);
+    return HashGameState();
+}
+
 void ReviewGame::SeekTo(uint32_t frame, bool heard) {
     frame = std::clamp<uint32_t>(frame, 1, std::max<uint32_t>(last_frame_, 1));
     {
@@ -364,7 +369,7 @@ ReviewOutcome RunReview(const replay::Tape& tape, const ReviewOptions& options) 
         out.seam_frames = game.SeamFrames();
         out.score = g_score;
         out.catches = g_catch_counts;
-        out.state_hash = HashGameState();
+        out.state_hash = game.StateHash();
         SetPlayFieldOverlay(nullptr);
         SetReviewView({});
         for (const int music : {g_play_music, g_result_music, g_title_music}) StopSound(music);

@@ -39,6 +39,8 @@ public:
     uint32_t SeamFrames() const { return seam_frames_; }
     bool Diverged() const { return diverged_; }
     const std::string& Report() const { return report_; }
+    // The game's state hash as its own run has it (its generator is the run's).
+    uint64_t StateHash();
     const Tracks& AnimalTracks() const { return tracks_; }
     const std::vector<ReviewMark>& Marks() const { return marks_; }
 
