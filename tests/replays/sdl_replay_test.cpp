@@ -32,9 +32,13 @@ protected:
         SetAssetSource(nullptr);  // the real archive, as the game finds it
         ChooseKitBackend(KitBackend::sdl);
         SetFramePacing(false);
+        // The game's frames are not composed (mix_capture plays one drawn): what is judged is
+        // what the game takes at the seam, which drawing does not touch.
+        SetFramesUnseen(true);
         SetHighScoreSaving(false);
     }
     void TearDown() override {
+        SetFramesUnseen(false);
         replay::Stop();
         ChooseKitBackend(KitBackend::headless);
     }
