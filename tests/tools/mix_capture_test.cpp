@@ -102,11 +102,19 @@ std::vector<double> MomentaryLufs(const std::vector<std::int16_t>& samples) {
     return out;
 }
 
-// Integrated loudness of each block of `seconds`, LUFS.
-std::vector<double> BlockLufs(const std::vector<std::int16_t>& samples, double seconds) {
+// Integrated loudness of each block of `seconds` inside [0, end_seconds), LUFS, from the start;
+// and the closing `seconds` as a block of their own when the blocks do not end there, so the
+// game's last seconds are always judged.
+std::vector<double> BlockLufs(const std::vector<std::int16_t>& samples, double seconds,
+                              double end_seconds) {
     const auto block = std::size_t(seconds * kRate) * kChannels;
+    const std::size_t end =
+        std::min(samples.size(), std::size_t(std::max(0.0, end_seconds) * kRate) * kChannels);
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at + block <= end; at += block) starts.push_back(at);
+    if (end >= block && end % block != 0) starts.push_back(end - block);
     std::vector<double> out;
-    for (std::size_t at = 0; at + block <= samples.size(); at += block) {
+    for (std::size_t at : starts) {
         ebur128_state* meter = ebur128_init(kChannels, kRate, EBUR128_MODE_I);
         ebur128_add_frames_short(meter, samples.data() + at, block / kChannels);
         double lufs = -HUGE_VAL;
@@ -162,19 +170,20 @@ TEST_F(MixCapture, StepsStandAboveTheMusicFromTheFirstSecond) {
     ASSERT_GT(sounding.size(), 100u);
     std::sort(sounding.begin(), sounding.end());
     const double steps = sounding[sounding.size() / 2];
-    // The music, twelve seconds at a time from the very start: the opening included.
-    const std::vector<double> music = BlockLufs(Music().samples, 12.0);
+    // The music, twelve seconds at a time over the whole game (the recording leaves the title
+    // at once). The device's clock is not the game's: the capture of the 120 s game runs
+    // 113-137 s. Its last seconds hold the result screen's fanfare, and on a machine too busy
+    // to play in time, silence after the play music's end; neither is judged.
+    const double captured = double(Music().samples.size()) / kChannels / kRate;
+    const std::vector<double> music =
+        BlockLufs(Music().samples, 12.0, std::min(120.0, captured - 2.0));
     ASSERT_GE(music.size(), 8u);
     std::printf("mix: steps %.1f LUFS; music by 12 s:", steps);
     for (double m : music) std::printf(" %.1f", m);
     std::printf("\n");
-    // The play music's closing twelve seconds are its quietest (about 11.5 dB under the steps,
-    // the same in every run); until they are evened out, the upper bound holds for the others.
     for (std::size_t i = 0; i < music.size(); ++i) {
         EXPECT_GE(steps - music[i], 7.0) << "block " << i;
-        if (i + 1 < music.size()) {
-            EXPECT_LE(steps - music[i], 10.0) << "block " << i;
-        }
+        EXPECT_LE(steps - music[i], 10.0) << "block " << i;
     }
 }
 

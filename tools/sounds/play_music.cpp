@@ -59,20 +59,18 @@ Piece playPiece() {
         // The final Am rings into the tail instead of moving on.
         double hold = last ? 8.0 + (kTail - pad.pad.release) / kTempo.beats(1.0) : 8.0;
         addChord(pad, kTempo, chord, beat, hold, 0.7f);
-        // Everything speaks from the first bar, so the game opens at the level of the rest;
-        // the high pad and the harp leave before the end.
-        if (bar < 36) {
-            Chord high = chord;
-            for (float& note : high.voicing) note += 24;
-            addChord(air, kTempo, high, beat, hold, 0.6f);
-        }
+        // Everything speaks from the first bar to the last, so the game opens and closes at
+        // the level of the rest (its last twelve seconds were 2 dB under them).
+        Chord high = chord;
+        for (float& note : high.voicing) note += 24;
+        addChord(air, kTempo, high, beat, hold, 0.6f);
         bass.notes.push_back(
             {kTempo.beats(beat), float(kTempo.beats(7.0)), chord.root + 12, 0.7f, 0.0f});
-        // A deep bell marks every fourth chord, the first from the very start.
-        if (bar % 8 == 0)
+        // A deep bell marks every fourth chord, the first from the very start, and the last.
+        if (bar % 8 == 0 || last)
             deep.notes.push_back({kTempo.beats(beat), 3.0f, chord.root + 24, 0.6f, 0});
 
-        bool harpPlays = bar < 36;
+        bool harpPlays = !last;
         for (int half = 0; harpPlays && half < 2; ++half) {
             double b = beat + half * 4.0;
             const float figure[3] = {chord.voicing[0] + 12, chord.voicing[1] + 12,
@@ -85,13 +83,12 @@ Piece playPiece() {
             harp.notes.push_back(
                 {kTempo.beats(b + 3), float(kTempo.beats(1)), figure[2], 0.45f, -0.1f});
         }
-        // Bells speak in the middle section and answer briefly near the end.
-        if ((bar < 12 && bar % 4 == 0) || (bar >= 16 && bar < 28) ||
-            (bar >= 30 && bar < 34 && bar % 4 == 2))
+        // Bells speak in the middle section and answer briefly from there to the end.
+        if ((bar < 12 && bar % 4 == 0) || (bar >= 16 && bar < 28) || (bar >= 30 && bar % 4 == 2))
             addPhrase(bells, rng, beat, 8);
     }
     // The harp's last word is the tonic, so the ending settles.
-    harp.notes.push_back({kTempo.beats(36 * 4.0), float(kTempo.beats(4)), 57, 0.6f, 0});
+    harp.notes.push_back({kTempo.beats(38 * 4.0), float(kTempo.beats(4)), 57, 0.6f, 0});
 
     Piece piece{.seconds = kTempo.beats(kBars * 4.0) + kTail,
                 .loop = false,
