@@ -37,6 +37,7 @@ int g_tree_image = -1;
 int g_pipe_image = -1;
 int g_stone_image = -1;
 int g_unsnow_image = -1;
+Cells g_snow_clump_cells = {-1, -1, -1, -1};
 
 const char* const kFontFace = "ＭＳ 明朝";
 int g_hud_font_50 = -1;
@@ -121,11 +122,14 @@ void LoadAssets() {
     g_catch_sound = LoadSound("sound/catch.wav", 3);
     g_decision_sound = LoadSound("sound/decision.wav", 3);
     g_miss_sound = LoadSound("sound/miss.wav", 3);
+    // Ours, after the rules' own list, which keeps its order.
+    Grid("image/snow_clumps.png", kSnowClumpCell, g_snow_clump_cells);
 
     // A game can start a moment after the title shows: its pictures are decoded first (the
     // largest first), the rules and the result after them.
     for (const int image : {g_ui_image, g_gameback_image, g_unsnow_image}) DecodeImageSoon(image);
     for (const Cells& cells : g_footprint_cells) DecodeImageSoon(cells[0]);
+    DecodeImageSoon(g_snow_clump_cells[0]);
     for (const int image :
          {g_tree_image, g_pipe_image, g_stone_image, g_player_cells[0], g_map_image})
         DecodeImageSoon(image);
@@ -164,6 +168,7 @@ void ForgetAssets() {
         *h = -1;
     g_page_title_keys_image = g_page_frame_keys_image = -1;
     g_player_cells.fill(-1);
+    g_snow_clump_cells.fill(-1);
     for (Cells& c : g_footprint_cells) c.fill(-1);
     for (Cells& c : g_review_animal_cells) c.fill(-1);
 }

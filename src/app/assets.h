@@ -33,6 +33,8 @@ extern int g_tree_image;
 extern int g_pipe_image;
 extern int g_stone_image;
 extern int g_unsnow_image;
+constexpr int kSnowClumpCell = 32;  // image/snow_clumps.png: four lumps in a row
+extern Cells g_snow_clump_cells;
 
 // Fonts.
 extern const char* const kFontFace;

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "game/mapobject.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "app/assets.h"
 #include "game/feature_grid.h"
 #include "game/state.h"
@@ -28,6 +33,41 @@ void Unsnow::Draw() const {
     const float cy = static_cast<float>(g_camera_y);
     DrawImageStretched(cx + x - radius, cy + y - radius, cx + x + radius, cy + y + radius,
                        g_unsnow_image, true);
+    const SnowClumps clumps = SnowClumpsOn(radius, x, y);
+    for (int i = 0; i < clumps.count; ++i) {
+        const SnowClump& k = clumps.at[static_cast<size_t>(i)];
+        DrawImage(static_cast<int>(std::floor(cx + x + k.dx)) - kSnowClumpCell / 2,
+                  static_cast<int>(std::floor(cy + y + k.dy)) - kSnowClumpCell / 2,
+                  g_snow_clump_cells[static_cast<size_t>(k.cell)], true);
+    }
+}
+
+SnowClumps SnowClumpsOn(float radius, float x, float y) {
+    // A lump reaches 15 pixels from its centre; the melt line wanders no nearer than 0.7 of the
+    // radius, so lumps keep to 0.62 of it with their own size taken off.
+    constexpr float kReach = 15;
+    SnowClumps out;
+    out.count = std::clamp(static_cast<int>(radius / 40), 0, kMaxSnowClumps);
+    uint64_t h = (uint64_t{std::bit_cast<uint32_t>(x)} << 32 | std::bit_cast<uint32_t>(y)) ^
+                 (uint64_t{std::bit_cast<uint32_t>(radius)} * 0x9e3779b97f4a7c15ull);
+    auto unit = [&h] {  // splitmix64: a fixed stream from the patch, nothing shared
+        uint64_t z = (h += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return static_cast<float>((z ^ (z >> 31)) >> 40) / static_cast<float>(1 << 24);
+    };
+    const float nearest = 0.15f * radius;
+    const float farthest = std::max(nearest, 0.62f * radius - kReach);
+    const float turn = 6.2831853f * unit();
+    for (int i = 0; i < out.count; ++i) {
+        // Spread round the patch, so lumps never pile up on one side.
+        const float angle = turn + 6.2831853f * (static_cast<float>(i) + 0.7f * unit()) /
+                                       static_cast<float>(out.count);
+        const float d = nearest + (farthest - nearest) * std::sqrt(unit());
+        out.at[static_cast<size_t>(i)] = {d * std::cos(angle), d * std::sin(angle),
+                                          static_cast<int>(unit() * 4) & 3};
+    }
+    return out;
 }
 
 bool WithinReach(float ax, float ay, float bx, float by, double reach) {

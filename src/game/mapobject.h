@@ -2,6 +2,8 @@
 // Trees, stones and pipes block movers and hide prey; bare-soil patches break every trail.
 #pragma once
 
+#include <array>
+
 class MapObject {
 public:
     MapObject(float radius_, float x_, float y_) : radius(radius_), x(x_), y(y_) {}
@@ -39,6 +41,22 @@ public:
     Unsnow(float radius_, float x_, float y_) : MapObject(radius_, x_, y_) {}
     void Draw() const override;
 };
+
+// A lump of old snow lying on a patch: its centre's offset from the patch's centre and which
+// of the four lump pictures it is. Drawn unscaled, so a lump is one size on every patch.
+struct SnowClump {
+    float dx, dy;
+    int cell;
+};
+constexpr int kMaxSnowClumps = 8;
+struct SnowClumps {
+    int count = 0;
+    std::array<SnowClump, kMaxSnowClumps> at{};
+};
+// The lumps on a patch of `radius` at (x, y): more on a larger patch, none on the smallest,
+// all well inside the melt line. Placed from the patch alone (never the game's random numbers),
+// so every frame and every game shows the same ones.
+SnowClumps SnowClumpsOn(float radius, float x, float y);
 
 // Two circles meet when the squared distance (single precision, the y term first) is at most
 // the squared reach (the radii summed and squared in double). Touching counts.

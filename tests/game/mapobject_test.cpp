@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "game/state.h"
@@ -80,6 +81,39 @@ TEST_F(MapRules, FeaturesDrawAtTheirAnchorsAndPatchesStretch) {
     const auto stretched = Calls("DrawImageStretched");
     ASSERT_EQ(stretched.size(), 1u);
     EXPECT_EQ(stretched[0].args, "100.5 170 120.5 190 -1 1");  // 20 x 20 around the centre
+}
+
+TEST_F(MapRules, SnowLumpsAreOneSizeOnEveryPatchAndStayOnTheSoil) {
+    // The patch picture is stretched 20-620 px; its lumps of snow are drawn unscaled, so a
+    // lump is the same size on every patch, and more lie on a larger one.
+    const struct {
+        float radius;
+        int lumps;
+    } cases[] = {{10, 0}, {39, 0}, {40, 1}, {75, 1}, {160, 4}, {310, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        const SnowClumps clumps = SnowClumpsOn(c.radius, 1234.5f, 987.0f);
+        EXPECT_EQ(clumps.count, c.lumps);
+        for (int i = 0; i < clumps.count; ++i) {
+            const SnowClump& k = clumps.at[size_t(i)];
+            // A lump reaches 15 px from its centre; the melt line is never nearer than 0.7 r.
+            EXPECT_LE(std::hypot(k.dx, k.dy) + 15.0f, 0.7f * c.radius);
+            EXPECT_TRUE(k.cell >= 0 && k.cell < 4);
+        }
+        ClearTrace();
+        Unsnow(c.radius, 1234.5f, 987.0f).Draw();
+        EXPECT_EQ(Calls("DrawImageStretched").size(), 1u);
+        EXPECT_EQ(Calls("DrawImage").size(), size_t(c.lumps));
+    }
+    // The same patch always has the same lumps; another place, other lumps.
+    const SnowClumps a = SnowClumpsOn(200, 500, 600), b = SnowClumpsOn(200, 500, 600);
+    const SnowClumps elsewhere = SnowClumpsOn(200, 900, 600);
+    ASSERT_EQ(a.count, 5);
+    for (int i = 0; i < a.count; ++i) {
+        EXPECT_EQ(a.at[size_t(i)].dx, b.at[size_t(i)].dx);
+        EXPECT_EQ(a.at[size_t(i)].dy, b.at[size_t(i)].dy);
+    }
+    EXPECT_NE(a.at[0].dx, elsewhere.at[0].dx);
 }
 
 }  // namespace

@@ -482,6 +482,22 @@ TEST(Pictures, SoilPatchIsLobedSoilInAWetSnowRing) {
     EXPECT_GT(farthest - nearest, 0.08);
 }
 
+TEST(Pictures, SnowLumpsSitWhollyInsideTheirCells) {
+    // Drawn unscaled on the soil: a lump cut by its cell's edge would show a straight side.
+    const Picture p("image/snow_clumps.png");
+    ASSERT_TRUE(p.Loaded());
+    ASSERT_EQ(p.Height(), 32);
+    ASSERT_EQ(p.Width(), 4 * 32);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const int l = 32 * i, r = l + 31;
+        EXPECT_EQ(p.MaxAlpha(l, 0, r, 0) + p.MaxAlpha(l, 31, r, 31) + p.MaxAlpha(l, 0, l, 31) +
+                      p.MaxAlpha(r, 0, r, 31),
+                  0);
+        EXPECT_EQ(p.MinAlpha(l + 13, 13, l + 18, 18), 255);
+    }
+}
+
 TEST(Pictures, GroundsAndScreensAreOpaque) {
     // The play field is never cleared under the snow, and the screens are shown over black.
     for (const char* path : {"image/gameback.png", "image/title.png", "image/how_to_play.png",
@@ -688,7 +704,7 @@ TEST(Pictures, GeneratorDrawsTheSameBytesEveryRun) {
     const std::vector<fs::path> first = Generate(base / "first");
     const std::vector<fs::path> second = Generate(base / "second");
     ASSERT_EQ(first, second);
-    EXPECT_EQ(first.size(), 30u);
+    EXPECT_EQ(first.size(), 31u);
     for (const fs::path& file : first) {
         const std::string bytes = Bytes(base / "first" / file);
         EXPECT_FALSE(bytes.empty()) << file;

@@ -32,6 +32,7 @@ const std::vector<Entry>& Catalog() {
         {"image/footprint/wolf.png", [] { return FootprintStrip(Track::wolf); }},
         {"image/gameback.png", Gameback},
         {"image/unsnow.png", Unsnow},
+        {"image/snow_clumps.png", SnowClumps},
         {"image/object/tree.png", Tree},
         {"image/object/stone.png", Stone},
         {"image/object/pipe.png", Pipe},

@@ -57,6 +57,11 @@ std::vector<Item> Items() {
                      1,
                      0,
                      {{Mark::circle, kUnsnowSize / 2.0, kUnsnowSize / 2.0, kUnsnowSize / 2.0}}});
+    Item clumps{"image/snow_clumps.png", 4, kClumpCell, {}};
+    for (int i = 0; i < 4; ++i)
+        clumps.marks.push_back(
+            {Mark::circle, i * kClumpCell + kClumpCell / 2.0, kClumpCell / 2.0, kClumpRadius});
+    items.push_back(clumps);
     items.push_back({"image/map.png", 2, 0, {}});
     for (const char* icon : {"image/icon64.png", "image/icon32.png", "image/icon16.png"})
         items.push_back({icon, 2, 0, {}});

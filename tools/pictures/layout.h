@@ -26,6 +26,9 @@ constexpr FeatureLayout kStone{80, 88, {34, 71}, 16};
 constexpr FeatureLayout kPipe{190, 140, {92, 112}, 32.5};
 
 constexpr int kUnsnowSize = 512;  // stretched to 20..620 pixels by the game
+// Lumps of snow on the soil: four cells in a row, drawn unscaled, the lump centred in its cell.
+constexpr int kClumpCell = 32;
+constexpr double kClumpRadius = 11;  // the largest lump's, before its wobble (at most 1.32x)
 constexpr int kGamebackSize = 500;
 constexpr int kMapSize = 100;
 constexpr double kWorldPerMapPixel = 40;

@@ -2,6 +2,7 @@
 #include "screens.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <numbers>
 #include <string>
@@ -27,6 +28,25 @@ void Feature(cairo_t* cr, const Surface& s, const Point& foot, double x, double 
     PaintSurface(cr, s, x - foot.x * scale, y - foot.y * scale, scale);
 }
 
+// A patch of bare soil `size` across with its top-left at (x, y), and lumps of snow on it at
+// their own size, as the game lays them (the offsets from the centre are given).
+void SoilPatch(cairo_t* cr, double x, double y, double size,
+               std::initializer_list<Point> clumps = {}) {
+    PaintSurface(cr, Unsnow(), x, y, size / kUnsnowSize);
+    const Surface cells = SnowClumps();
+    int cell = 0;
+    for (const Point& at : clumps) {
+        const double left = x + size / 2 + at.x - kClumpCell / 2.0;
+        const double top = y + size / 2 + at.y - kClumpCell / 2.0;
+        cairo_save(cr);
+        cairo_rectangle(cr, left, top, kClumpCell, kClumpCell);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, cells.get(), left - kClumpCell * (cell++ % 4), top);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+}
+
 }  // namespace
 
 Surface TitleScreen(bool page) {
@@ -35,7 +55,7 @@ Surface TitleScreen(bool page) {
     SnowGround(cr, 7);
     // A little story in the snow: the hunter's trail with a wolf's behind it, a rabbit's trail
     // broken by a patch of bare soil, a chicken wandering, trees and a stone around the edge.
-    PaintSurface(cr, Unsnow(), 540, 262, 150.0 / kUnsnowSize);
+    SoilPatch(cr, 540, 262, 150, {{-14, 12}, {20, -16}});
     Trail(cr, Track::rabbit, 3, 420, 338, 46, 0, 3, 0.5);
     Trail(cr, Track::rabbit, 3, 714, 338, 46, 0, 2, 0.9);
     Trail(cr, Track::player, 3, 36, 428, 53, 0, 5, 0.35);
@@ -173,7 +193,7 @@ Surface HowToPlay() {
 
     // Time and soil.
     LightPanel(cr, 20, 526, 760, 44);
-    PaintSurface(cr, Unsnow(), 32, 530, 36.0 / kUnsnowSize);
+    SoilPatch(cr, 32, 530, 36);
     Bilingual(cr, 80, 553, "120 seconds a game.  Trails break on bare soil.",
               "制限時間120秒・土の上に足あとは残らない", 14, kInkBlue);
     Bilingual(cr, 400, 591, "Z / Enter: back", "もどる", 15, Hex(0xa9bbd6), Align::centre);

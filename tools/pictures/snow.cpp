@@ -59,19 +59,14 @@ Surface Gameback() {
 
 namespace {
 
-// A lump of old snow left lying on the thawed ground, in the patch's unit square.
-struct Clump {
-    double x, y, r, turn;
-};
-
-// How much of a clump covers (x, y), and its light there: lit from the upper left.
-double ClumpCover(const Clump& k, double x, double y, double& lit) {
-    const double dx = x - k.x, dy = y - k.y;
-    const double angle = std::atan2(dy, dx);
+// How much of a lump of snow of radius r at the origin covers (x, y), and its light there: lit
+// from the upper left. `turn` gives each lump its own wobble.
+double ClumpCover(double r, double turn, double x, double y, double& lit) {
+    const double angle = std::atan2(y, x);
     const double edge =
-        k.r * (1 + 0.22 * std::sin(3 * angle + k.turn) + 0.1 * std::sin(5 * angle + 2 * k.turn));
-    const double d = std::sqrt(dx * dx + dy * dy);
-    lit = std::clamp(0.6 - 0.5 * (dx + dy) / (k.r * 1.4), 0.0, 1.0);
+        r * (1 + 0.22 * std::sin(3 * angle + turn) + 0.1 * std::sin(5 * angle + 2 * turn));
+    const double d = std::sqrt(x * x + y * y);
+    lit = std::clamp(0.6 - 0.5 * (x + y) / (r * 1.4), 0.0, 1.0);
     return 1 - SmoothStep(edge * 0.8, edge, d);
 }
 
@@ -79,8 +74,9 @@ double ClumpCover(const Clump& k, double x, double y, double& lit) {
 
 Surface Unsnow() {
     // The game stretches one picture to every patch, 20 to 620 pixels across, so it holds no
-    // small detail whose size would give the stretch away: a mottled ground, broad lobes, a
-    // few lumps of snow, and a ring of grey wet snow that fades into the white around it.
+    // small detail whose size would give the stretch away: a mottled ground, broad lobes and a
+    // ring of grey wet snow that fades into the white around it. The lumps of snow lying on it
+    // are pictures of their own, drawn at one size whatever the patch's.
     const int size = kUnsnowSize;
     const double c = size / 2.0;
     const Rgba dark = Hex(0x4a3626);
@@ -88,13 +84,6 @@ Surface Unsnow() {
     const Rgba damp = Hex(0x5a4636);
     const Rgba wetSnow = Hex(0xa9b3bf);
     const Rgba snow = Hex(0xeef3f9);
-    Rng rng(0x501150115ull);
-    std::vector<Clump> clumps;
-    while (clumps.size() < 6) {
-        const double a = rng.Range(0, 2 * 3.14159265), r = 0.15 + 0.5 * std::sqrt(rng.Unit());
-        clumps.push_back(
-            {std::cos(a) * r, std::sin(a) * r, rng.Range(0.045, 0.085), rng.Range(0, 6.28)});
-    }
     Image img(size, size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -119,13 +108,30 @@ Surface Unsnow() {
             const Rgba wet =
                 Mix(wetSnow, snow, std::clamp(SmoothStep(edge, outer, r) + 0.1 * mottle, 0.0, 1.0));
             Rgba p = Mix(ground, wet, ring);
-            for (const Clump& k : clumps) {
-                double lit = 0;
-                const double cover = ClumpCover(k, dx, dy, lit);
-                if (cover > 0) p = Mix(p, Mix(wetSnow, snow, lit), cover);
-            }
             p.a = alpha;
             img.At(x, y) = p;
+        }
+    }
+    return img.ToSurface();
+}
+
+Surface SnowClumps() {
+    const Rgba wetSnow = Hex(0xa9b3bf);
+    const Rgba snow = Hex(0xeef3f9);
+    const int cell = kClumpCell;
+    const double c = cell / 2.0;
+    Image img(cell * 4, cell);
+    for (int i = 0; i < 4; ++i) {
+        const double r = kClumpRadius * (0.8 + 0.07 * i), turn = 1.7 * i + 0.4;
+        for (int y = 0; y < cell; ++y) {
+            for (int x = 0; x < cell; ++x) {
+                double lit = 0;
+                const double cover = ClumpCover(r, turn, x + 0.5 - c, y + 0.5 - c, lit);
+                if (cover <= 0) continue;
+                Rgba p = Mix(wetSnow, snow, lit);
+                p.a = cover;
+                img.At(i * cell + x, y) = p;
+            }
         }
     }
     return img.ToSurface();
