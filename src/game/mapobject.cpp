@@ -2,9 +2,9 @@
 #include "game/mapobject.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "app/assets.h"
 #include "game/feature_grid.h"
@@ -12,6 +12,13 @@
 #include "platform/kit.h"
 
 namespace {
+// The browser's library has no std::bit_cast.
+uint32_t Bits(float f) {
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
 void DrawAt(const MapObject& f, int image, int dx, int dy) {
     DrawImage(static_cast<int>(f.x) + g_camera_x + dx, static_cast<int>(f.y) + g_camera_y + dy,
               image, true);
@@ -48,8 +55,8 @@ SnowClumps SnowClumpsOn(float radius, float x, float y) {
     constexpr float kReach = 15;
     SnowClumps out;
     out.count = std::clamp(static_cast<int>(radius / 40), 0, kMaxSnowClumps);
-    uint64_t h = (uint64_t{std::bit_cast<uint32_t>(x)} << 32 | std::bit_cast<uint32_t>(y)) ^
-                 (uint64_t{std::bit_cast<uint32_t>(radius)} * 0x9e3779b97f4a7c15ull);
+    uint64_t h =
+        (uint64_t{Bits(x)} << 32 | Bits(y)) ^ (uint64_t{Bits(radius)} * 0x9e3779b97f4a7c15ull);
     auto unit = [&h] {  // splitmix64: a fixed stream from the patch, nothing shared
         uint64_t z = (h += 0x9e3779b97f4a7c15ull);
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
