@@ -9,7 +9,7 @@
 
 namespace media {
 
-// Every picture and sound of the game decoded comes to about 20 MB.
+// Every picture and sound of the game, counted as they are held, comes to about 32 MB.
 constexpr std::size_t kMaxDecodedTotal = 96u << 20;
 
 // Counts `bytes` for the asset `path`; false, with one line on standard error and nothing

@@ -74,7 +74,9 @@ int SdlImages::LoadPicture(const std::string& path, int count, int columns, int 
     Texture t;
     t.path = path;
     auto bytes = ReadPicture(path, &t.w, &t.h);
-    if (!bytes || !media::TakeDecoded(path, std::size_t{4} * static_cast<unsigned>(t.w) *
+    // A decoded picture is held twice: the compositor's cut of it and the pixels SDL makes its
+    // texture from, four bytes a pixel each.
+    if (!bytes || !media::TakeDecoded(path, std::size_t{8} * static_cast<unsigned>(t.w) *
                                                 static_cast<unsigned>(t.h)))
         return -1;
     if (cell_w == 0) {  // the whole picture

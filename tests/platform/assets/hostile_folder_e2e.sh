@@ -48,9 +48,10 @@ case "$case" in
     asset=sound/catch.wav
     "$forge" wav "$assets/$asset" 1 1 33000 ;;
   huge-pictures)
-    # The first fits in the cap on decoded pictures and sounds; the second does not.
+    # The first fits in the cap on decoded pictures and sounds (a picture counts 8 bytes a
+    # pixel); the second does not.
     asset=image/UI/UI.png
-    "$forge" png "$work/huge.png" 4096
+    "$forge" png "$work/huge.png" 2896
     find "$assets/image" -name '*.png' ! -name 'icon*' -exec cp "$work/huge.png" {} \; ;;
   *) echo "unknown case $case" >&2; exit 2 ;;
 esac
