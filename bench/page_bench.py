@@ -44,6 +44,8 @@ def descendants(root_pid):
     """The process and its descendants, by id."""
     children = {}
     for pid in os.listdir("/proc"):
+        if not pid.isdigit():  # /proc/self and /proc/thread-self read as processes too
+            continue
         try:
             parent = int(open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()[1])
         except (OSError, ValueError, IndexError):

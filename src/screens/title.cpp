@@ -57,7 +57,9 @@ void StartGame(const std::string& daily_date) {
     LoadAssets();
     g_catch_counts.fill(0);
     g_end_time = ClockAdd(NowMs(), g_game_length_ms);
+    // Nothing of a stun in the last game: a kept game is checked alone, from a fresh start.
     g_stunned = false;
+    g_stun_end = -1;
     g_score = 0;
     g_daily_date = daily_date;
     if (!daily_date.empty()) UseRandomValueOnce(DailyRandom(daily_date));

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/assets.h"
 #include "app/keyinputdata.h"
 #include "app/scene.h"
 #include "game/state.h"
+#include "game/state_hash.h"
+#include "game/update.h"
 #include "platform/headless/headless.h"
 #include "platform/kit.h"
 #include "screens/temp_dir.h"
@@ -49,6 +53,33 @@ TEST_F(Title, StartKeysBeginAGame) {
         EXPECT_EQ(g_objects.size(), 39u);
         EXPECT_EQ(g_animals.size(), 56u);
         EXPECT_EQ(g_player.x, 2000.0f);
+    }
+}
+
+// A game started after another is the game a fresh run starts, whatever the last one left: a
+// kept game is played alone when it is checked (a board's verifier, a review). Compared after
+// the first update, which places the camera.
+TEST_F(Title, AGameAfterAnotherStartsAsAFreshRunWould) {
+    const auto start = [] {
+        UseRandomValueOnce(20261218);
+        StartGame();
+        UpdateGame();
+        return HashGameState();
+    };
+    ResetGameState();
+    const uint64_t fresh = start();
+    const struct {
+        const char* left;
+        std::function<void()> leave;
+    } cases[] = {
+        {"a stun", [] { g_stunned = true, g_stun_end = 98765; }},
+        {"a score", [] { g_score = -1000, g_catch_counts = {0, 1, 2, 3, 4, 5, 6}; }},
+        {"the camera and the hunter", [] { g_camera_x = 17, g_player.x = 10.0f; }},
+    };
+    for (const auto& c : cases) {
+        ResetGameState();
+        c.leave();
+        EXPECT_EQ(start(), fresh) << c.left;
     }
 }
 
