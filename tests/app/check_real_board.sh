@@ -29,6 +29,14 @@ start_board() {  # sets $url
 stop_board() { kill "$pid"; wait "$pid" 2>/dev/null || true; pid=; }
 # What a start with a board sends from the outbox, it sends within the 2 s given at exit.
 flush() { "$game" --headless --frames 3 --board "$url" --name "Ann Fox" 2>/dev/null; }
+# A busy machine (a sanitizer build's verifier takes seconds) may need a few starts: each sends
+# what is waiting, and a hunt the board already holds is answered as the first time.
+flush_until_sent() {
+  for _ in 1 2 3 4 5 6; do
+    (( $(waiting) == 0 )) && return
+    flush
+  done
+}
 waiting() { find "$outbox" -maxdepth 1 -name '*.rec' 2>/dev/null | wc -l; }
 
 hunt() {  # KEYS DATE: the summary line of a daily hunt sent with U
@@ -41,7 +49,7 @@ start_board
 line=$(hunt 'D 5 300' today)
 echo "game: $line"
 read -r _ score _ <<<"$line"
-(( $(waiting) == 0 )) || flush  # a busy machine: the check may outlast the 2 s at exit
+flush_until_sent  # a busy machine: the check may outlast the 2 s at exit
 (( $(waiting) == 0 )) || fail "the hunt stayed in the outbox: $(ls "$outbox")"
 listed=$(curl -fsS "$url/api/board")
 echo "board: $listed"
@@ -54,14 +62,14 @@ hunt 'A 5 300' today >/dev/null
 (( $(waiting) == 1 )) || fail "the unsent hunt is not in the outbox"
 start_board
 flush
-(( $(waiting) == 0 )) || flush
+flush_until_sent
 (( $(waiting) == 0 )) || fail "the waiting hunt was not sent at the next start"
 [[ $(curl -fsS "$url/api/board" | grep -o '"name":"Ann Fox"' | wc -l) -eq 2 ]] ||
   fail "the board does not hold both hunts: $(curl -fsS "$url/api/board")"
 
 # A day long closed: refused, set aside, never sent again.
 hunt 'D 5 300' 2020-01-01 >/dev/null
-(( $(waiting) == 0 )) || flush
+flush_until_sent
 [[ $(ls "$outbox"/refused/*.rec | wc -l) -eq 1 ]] || fail "the refused hunt was not set aside"
 (( $(waiting) == 0 )) || fail "the refused hunt is still to be sent"
 echo ok

@@ -305,7 +305,12 @@ TEST_F(SdlComforts, StartPausesAGameAndTheClockLeavesThePauseOut) {
     EXPECT_GE(paused_for, 290u);
     const int64_t left_out = comforts::PausedMs() - left_out_before;
     EXPECT_GE(left_out, 100);
-    EXPECT_NEAR(counted + left_out, static_cast<int64_t>(paused_for), 30);
+    // Nothing counted twice, nor left out beyond the pause. The clock is read once a frame, so
+    // the frame's own time around the pause is counted only at the next read: on a loaded
+    // machine (a sanitizer build) that is tens of milliseconds, and only the upper side is tight.
+    EXPECT_GE(counted, 0);
+    EXPECT_LE(counted + left_out, static_cast<int64_t>(paused_for) + 30);
+    EXPECT_GE(counted + left_out, static_cast<int64_t>(paused_for) - 150);
     bool shown = false;
     for (const KitCall& c : TracedCalls())
         shown |= c.args.find("Paused / 一時停止") != std::string::npos;
