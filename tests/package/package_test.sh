@@ -3,9 +3,11 @@
 # Builds the .deb from the build folder, unpacks it into a temporary root and checks it as an
 # installed game: its files and control fields, the desktop entry and metainfo, and the unpacked
 # program run from another folder, with FROSTMERE_DATA_DIR unset, through a game start.
-#   package_test.sh BUILD_DIR DESKTOP_FILE_VALIDATE APPSTREAMCLI [LINTIAN]
+# LINTIAN and READELF judge the package as Debian would ship it: lintian's verdict, and Debian's
+# hardening in every program it holds.
+#   package_test.sh BUILD_DIR DESKTOP_FILE_VALIDATE APPSTREAMCLI [LINTIAN READELF]
 set -euo pipefail
-build=$1 desktop_validate=$2 appstream=$3 lintian=${4:-}
+build=$1 desktop_validate=$2 appstream=$3 lintian=${4:-} readelf=${5:-}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -18,12 +20,14 @@ debs=("$work"/out/frostmere_*.deb)
 deb=${debs[0]}
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
-# Debian's own checker: no error or warning (its hints are printed, not judged).
+# Debian's own checker: no error or warning, and none of its hardening hints (the others are
+# printed, not judged).
 if [[ -n $lintian ]]; then
   status=0
   said=$("$lintian" --fail-on error,warning --display-info "$deb" 2>&1) || status=$?
   grep -v 'running with root' <<<"$said" || true
   [[ $status -eq 0 ]] || fail "lintian found errors or warnings"
+  ! grep -q ' hardening-' <<<"$said" || fail "lintian says a program is not hardened"
 fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -56,6 +60,32 @@ gzip -t "$root/usr/share/man/man6/frostmere.6.gz" || fail "the manual page is no
 "$appstream" validate --no-net "$root/usr/share/metainfo/io.github.frostmere.Frostmere.metainfo.xml"
 grep -q '^Exec=frostmere --user-dir' "$root/usr/share/applications/frostmere.desktop" ||
   fail "the desktop entry does not start the game in the player's folder"
+
+# Every program in the package hardened as Debian builds its own. lintian sees only some of it:
+# it has no word for a missing stack protector, and calls a missing fortify a mere hint.
+if [[ -n $readelf ]]; then
+  programs=()
+  while IFS= read -r -d '' f; do
+    [[ $(file -b "$f") == ELF* ]] && programs+=("$f")
+  done < <(find "$root" -type f -print0)
+  [[ ${#programs[@]} -gt 0 ]] || fail "no program in the package to check"
+  for program in "${programs[@]}"; do
+    headers=$("$readelf" -W --file-header --program-headers --dynamic "$program")
+    imports=$("$readelf" -W --dyn-syms "$program" |
+              awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }')
+    while IFS='|' read -r what seen pattern; do
+      grep -Eq -- "$pattern" <<<"${!seen}" || fail "${program#"$root"} is not $what"
+    done <<'EOF'
+position-independent|headers|Type: +DYN
+a PIE|headers|\(FLAGS_1\).* PIE
+read-only after relocation (relro)|headers|^ *GNU_RELRO
+bound at start (now)|headers|\(FLAGS\).* BIND_NOW|\(FLAGS_1\).* NOW
+protected by stack canaries|imports|^__stack_chk_fail$
+built with fortified functions|imports|^__[a-z0-9_]+_chk$
+EOF
+    echo "ok: ${program#"$root"} hardened"
+  done
+fi
 
 # From another folder, with the data found only through the path compiled into the program.
 mkdir "$work/elsewhere"
