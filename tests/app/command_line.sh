@@ -48,10 +48,19 @@ row 2 "cannot read bad?name.keys" --headless --keys $'bad\rname.keys'
 
 # A recording that cannot be written at the end is the command line's fault (2), not a damaged
 # recording (3): its folder goes away while the run is on.
+# Until the run's trace is begun (its .part file is there) the game may not yet catch signals: on
+# a busy machine a signal sent at a fixed time can come before.
+started() {  # TRACE PID: waits up to 60 s for the run to be under way
+  for _ in $(seq 600); do
+    compgen -G "$1.part-*" >/dev/null && return
+    kill -0 "$2" 2>/dev/null || return
+    sleep 0.1
+  done
+}
 mkdir gone
-"$game" --headless --record gone/run.rec >/dev/null 2>row_err.txt &
+"$game" --headless --record gone/run.rec --trace row.trace >/dev/null 2>row_err.txt &
 pid=$!
-sleep 0.5
+started row.trace "$pid"
 rm -rf gone
 kill -TERM "$pid"
 status=0
@@ -108,7 +117,8 @@ ended_by() {  # SIGNAL NAME ARG...: runs the game until the signal, checks what 
   rm -f run.*
   "$@" --trace run.trace >/dev/null 2>run.err &
   local pid=$!
-  sleep 1
+  started run.trace "$pid"
+  sleep 0.2
   kill "-$signal" "$pid"
   wait "$pid" || status=$?
   local want=$((128 + $(kill -l "$signal")))
