@@ -29,6 +29,7 @@
 #include "platform/trace.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_board.h"
+#include "platform/web/web_page.h"
 #endif
 #include "screens/highscore.h"
 #include "screens/title.h"
@@ -76,6 +77,25 @@ int JudgeReview(int code, const replay::Tape& tape) {
         SayOnStandardError(line);
         return kExitReplayDiffers;
     }
+    return code;
+}
+
+// A recording read whole and checked before anything plays: kExitOk, or the exit code of what
+// is wrong with it, said on standard error (and, in a page, where the picture would be).
+int LoadCheckedTape(const std::string& path, replay::Tape& tape) {
+    std::string why;
+    int code = kExitOk;
+    if (!replay::LoadTape(path, tape, why)) {
+        code = kExitBadRecording;
+    } else if (why = OtherRules(tape); !why.empty()) {
+        why = path + ": " + why;
+        code = kExitOtherRules;
+    }
+    if (code == kExitOk) return code;
+    Say(why);
+#ifdef __EMSCRIPTEN__
+    web::ShowMessage("This hunt cannot be watched: " + why + ".");
+#endif
     return code;
 }
 
@@ -151,26 +171,14 @@ int main(int argc, char** argv) {
     // The whole recording is checked before the game starts: a bad file never half-plays.
     if (!options.replay_file.empty()) {
         replay::Tape tape;
-        if (!replay::LoadTape(options.replay_file, tape, error)) {
-            Say(error);
-            return kExitBadRecording;
-        }
-        if (const std::string why = OtherRules(tape); !why.empty()) {
-            Say(options.replay_file + ": " + why);
-            return kExitOtherRules;
-        }
+        if (const int code = LoadCheckedTape(options.replay_file, tape); code != kExitOk)
+            return code;
         replay::StartPlaying(std::move(tape));
     }
     replay::Tape review_tape;
     if (!options.review_file.empty()) {
-        if (!replay::LoadTape(options.review_file, review_tape, error)) {
-            Say(error);
-            return kExitBadRecording;
-        }
-        if (const std::string why = OtherRules(review_tape); !why.empty()) {
-            Say(options.review_file + ": " + why);
-            return kExitOtherRules;
-        }
+        if (const int code = LoadCheckedTape(options.review_file, review_tape); code != kExitOk)
+            return code;
         // Headless with no frame limit nothing but the recording's end can end it.
         BeginWithReview(review_tape, {.leave_at_end = options.headless && options.frames < 0});
     }
@@ -231,7 +239,14 @@ int main(int argc, char** argv) {
     FinishSending(2000);
     // No display: nothing ran, so there is nothing to judge or keep.
     if (code == kExitNoDisplay) return code;
-    if (!options.review_file.empty()) code = JudgeReview(code, review_tape);
+    if (!options.review_file.empty()) {
+        code = JudgeReview(code, review_tape);
+#ifdef __EMSCRIPTEN__
+        // A page has no command line to go back to: it says so where the picture was.
+        web::ShowMessage(code == kExitOk ? "The review has ended."
+                                         : "This hunt played differently from its recording.");
+#endif
+    }
 
     switch (replay::CurrentMode()) {
         case replay::Mode::recording: {

@@ -297,6 +297,7 @@ ReviewOutcome RunReview(const replay::Tape& tape, const ReviewOptions& options) 
             if (pressed(key::up)) speed = std::min(speed + 1, 5);
             if (pressed(key::down)) speed = std::max(speed - 1, 0);
             if (pressed(key::v)) view.whole_field = !view.whole_field;
+            if (pressed(key::tab)) view.animals_hidden = !view.animals_hidden;
             SetReviewView(view);
             if (pressed(key::left) || pressed(key::page_up))
                 seek_to(int64_t{game.Frame()} - kSeekFrames);
@@ -355,6 +356,7 @@ ReviewOutcome RunReview(const replay::Tape& tape, const ReviewOptions& options) 
             bar.speed_index = speed;
             bar.paused = paused;
             bar.whole_field = view.whole_field;
+            bar.animals_hidden = view.animals_hidden;
             bar.at_end = game.AtEnd();
             bar.marks = &game.Marks();
             DrawReviewBar(bar);

@@ -329,7 +329,7 @@ void PrintHelp(std::FILE* out) {
         "               R: watch this hunt again; X, Z or Enter: back to the title\n"
         "  review       Space: pause; Left/Right: 5 s back/on; Up/Down: speed; Home: start;\n"
         "               1-9: that tenth; comma/full stop: a frame back/on while paused;\n"
-        "               V: the whole field; Esc or X: leave\n"
+        "               V: the whole field; Tab: the animals hidden or shown; Esc or X: leave\n"
         "  anywhere     Esc (held): quit\n\n"
         "Best score: result.txt in the working directory (",
         out);

@@ -10,6 +10,7 @@ namespace key {
 constexpr int escape = 0x01;
 constexpr int digit1 = 0x02;  // 1 to 9 follow in order
 constexpr int digit9 = 0x0A;
+constexpr int tab = 0x0F;
 constexpr int w = 0x11;
 constexpr int r = 0x13;
 constexpr int t = 0x14;
@@ -76,7 +77,8 @@ inline constexpr Named kNamed[] = {{"Esc", escape},
                                    {"Comma", comma},
                                    {"Period", period},
                                    {"PageUp", page_up},
-                                   {"PageDown", page_down}};
+                                   {"PageDown", page_down},
+                                   {"Tab", tab}};
 
 inline std::optional<int> ByName(std::string_view name) {
     for (const Named& k : kNamed)

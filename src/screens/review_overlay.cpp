@@ -163,12 +163,24 @@ CellPlace ReviewPicturePlace(const Animal& a, bool whole_field) {
             static_cast<int>(a.y) + g_camera_y - kCell / 2};
 }
 
+namespace {
+// The hunter on the whole field's map.
+void DrawPlayerDot(const Mapping& m) {
+    DrawCircle(static_cast<int>(m.Sx(g_player.x)), static_cast<int>(m.Sy(g_player.y)), 6,
+               MakeColor(255, 0, 0), true, 1);
+}
+}  // namespace
+
 void DrawReviewOverlay() {
     const bool whole = g_view.whole_field;
     const Mapping m{whole};
     if (whole) {
         FillRect(0, 0, kPlayFieldSize, kPlayFieldSize, MakeColor(226, 232, 240));
         DrawImageStretched(0, 0, kPlayFieldSize, kPlayFieldSize, g_map_image, true);
+    }
+    if (g_view.animals_hidden) {
+        if (whole) DrawPlayerDot(m);
+        return;
     }
     const unsigned prey_line = MakeColor(40, 70, 140);
     const unsigned predator_line = MakeColor(170, 30, 30);
@@ -193,9 +205,7 @@ void DrawReviewOverlay() {
         else
             DrawImage(place.x, place.y, picture, true);
     }
-    if (whole)
-        DrawCircle(static_cast<int>(m.Sx(g_player.x)), static_cast<int>(m.Sy(g_player.y)), 6,
-                   MakeColor(255, 0, 0), true, 1);
+    if (whole) DrawPlayerDot(m);
 }
 
 void DrawReviewBar(const ReviewBar& bar) {
@@ -206,11 +216,12 @@ void DrawReviewBar(const ReviewBar& bar) {
 
     const unsigned pale = MakeColor(200, 214, 235);
     const char* const speed[] = {"0.25", "0.5", "1", "2", "4", "8"};
-    DrawTextFormatted(kLeft, kTop + 4, pale, g_review_font, "%s x%s%s",
+    DrawTextFormatted(kLeft, kTop + 4, pale, g_review_font, "%s x%s%s%s",
                       bar.paused ? (bar.at_end ? "end" : "paused") : "review",
-                      speed[std::clamp(bar.speed_index, 0, 5)], bar.whole_field ? " all" : "");
+                      speed[std::clamp(bar.speed_index, 0, 5)], bar.whole_field ? " all" : "",
+                      bar.animals_hidden ? " unseen" : "");
     DrawTextFormatted(250, kTop + 4, MakeColor(150, 165, 190), g_review_font, "%s",
-                      "Space  Left/Right 5 s  Up/Down speed  V  Esc");
+                      "Space  Left/Right 5 s  Up/Down speed  V  Tab  Esc");
     const uint32_t shown_s = bar.frame / 60, total_s = bar.frames / 60;
     DrawTextFormatted(kRight - 130, kTop + 4, pale, g_review_font, "%02u:%02u / %02u:%02u",
                       shown_s / 60, shown_s % 60, total_s / 60, total_s % 60);

@@ -57,6 +57,8 @@ struct ReviewMark {
 struct ReviewView {
     bool whole_field = false;
     const Tracks* tracks = nullptr;
+    // The field as the hunter saw it: no animal, ring or line (the whole field's map stays).
+    bool animals_hidden = false;
 };
 // The view the play field's overlay draws with; the overlay itself is set by the review.
 void SetReviewView(const ReviewView& view);
@@ -78,6 +80,7 @@ struct ReviewBar {
     int speed_index = 2;  // into kReviewSpeeds
     bool paused = false;
     bool whole_field = false;
+    bool animals_hidden = false;
     bool at_end = false;
     const std::vector<ReviewMark>* marks = nullptr;
 };

@@ -190,6 +190,32 @@ TEST_F(Review, OnlyAddsToTheGamesDrawingAndShowsEveryAnimal) {
     }
 }
 
+// Tab hides the animals: each frame, up to the review's bar, is then the plain playback's, so a
+// player sees the field as the hunter saw it.
+TEST_F(Review, TabShowsTheFieldAsTheHunterSawIt) {
+    const replay::Tape tape = BotGame();
+    const auto sampled = [](int frame) { return frame > 1 && frame % 1201 == 0; };
+    std::map<int, Lines> plain;
+    replay::StartPlaying(tape);
+    LookAtFrames(sampled, [&](int presented, const Lines& lines) { plain[presented] = lines; });
+    ASSERT_EQ(RunEntry(), 0);
+
+    FreshRun();
+    Script("Tab 1 1\n");
+    BeginWithReview(tape, {.leave_at_end = true});
+    int looked = 0;
+    LookAtFrames(sampled, [&](int presented, const Lines& lines) {
+        ++looked;
+        Lines shown = Drawing(lines);
+        while (!shown.empty() && shown.back().rfind("SetBlend ", 0) == 0)
+            shown.pop_back();  // the bar's own blend, set before it draws
+        const Lines want = Drawing(plain[presented]);
+        EXPECT_EQ(shown, want) << "frame " << presented << ": " << FirstDifference(shown, want);
+    });
+    EXPECT_EQ(RunEntry(), 0);
+    EXPECT_EQ(looked, static_cast<int>(plain.size()));
+}
+
 struct Seen {
     uint32_t frame = 0;
     uint64_t hash = 0;

@@ -225,6 +225,22 @@ TEST(BoardServer, AnOlderDatabaseIsMigratedAndKeepsItsHunts) {
     const json board = json::parse(res->body).at("hunts");
     ASSERT_EQ(board.size(), 1u);
     EXPECT_EQ(board[0].at("rules"), kRulesVersion);
+
+    // A closed day's hunts are offered; where the board serves the page, to watch as well.
+    const std::string download = "<a href=\"/hunts/7.rec\" download>";
+    const std::string watch = "<a class=\"watch\" href=\"/play/?review=/hunts/7.rec\">watch</a>";
+    res = c->Get("/day/2026-01-02");
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->body.find(download), std::string::npos) << res->body;
+    EXPECT_EQ(res->body.find("review="), std::string::npos) << res->body;
+    const std::string site = dir + "/site";
+    std::filesystem::create_directories(site);
+    std::fclose(std::fopen((site + "/index.html").c_str(), "w"));
+    BoardServer playing(dir, "", {"--play", site});
+    res = playing.Client()->Get("/day/2026-01-02");
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->body.find(download), std::string::npos) << res->body;
+    EXPECT_NE(res->body.find(watch), std::string::npos) << res->body;
 }
 
 TEST(BoardServer, RefusedHuntsAndNamesSayWhy) {

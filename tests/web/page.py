@@ -60,15 +60,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript"}
 
-    # Pages of a test's own, by path ("/embed.html": bytes).
+    # Files of a test's own, by path: "/embed.html": bytes of a page, or (content type, bytes).
     extra = {}
 
     def do_GET(self):
         body = self.extra.get(self.path.split("?")[0])
         if body is None:
             return super().do_GET()
+        kind = "text/html; charset=utf-8"
+        if isinstance(body, tuple):
+            kind, body = body
         self.send_response(200)
-        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)

@@ -48,10 +48,15 @@ void ServePage(Store& store, int64_t day, bool play, httplib::Response& res) {
                     EscapeHtml(h.name) + "</td><td class=\"score\">" + std::to_string(h.score) +
                     "</td>";
             for (int32_t c : h.catches) html += "<td>" + std::to_string(c) + "</td>";
-            if (closed)
-                html += "<td><a href=\"/hunts/" + std::to_string(h.id) + ".rec\" download>hunt " +
-                        std::to_string(h.id) + "</a></td></tr>";
-            else
+            if (closed) {
+                const std::string rec = "/hunts/" + std::to_string(h.id) + ".rec";
+                html +=
+                    "<td><a href=\"" + rec + "\" download>hunt " + std::to_string(h.id) + "</a>";
+                // The page this board serves plays it again, every animal shown.
+                if (play)
+                    html += " <a class=\"watch\" href=\"/play/?review=" + rec + "\">watch</a>";
+                html += "</td></tr>";
+            } else
                 html += "<td>after the day</td></tr>";
         }
         html += "</tbody></table>";

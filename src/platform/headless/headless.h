@@ -24,7 +24,7 @@ void TapKey(int scan_code);
 void ReleaseAllKeys();
 // A key script: one "KEY FIRST LAST" per line (frames, inclusive), '#' starts a comment.
 // KEY is a name (Esc, W, T, Enter, A, S, D, H, Z, X, Up, Left, Right, Down, P, M, C, Pause,
-// F11, Alt, U, R, V, Space, Home, Comma, Period, PageUp, PageDown, O) or a hex code.
+// F11, Alt, U, R, V, Space, Home, Comma, Period, PageUp, PageDown, O, Tab) or a hex code.
 // Returns false and says why on a bad line.
 bool LoadKeyScript(const std::string& text, std::string* error);
 // Called at every ReadKeyboard after the script, with the table about to be returned; it may

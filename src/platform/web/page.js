@@ -7,6 +7,46 @@
   // The page's test of the best score: the bot plays short games, kept as the player's own.
   if (query.has("test-game")) Module.arguments = ["--test-game"];
 
+  // ---- A hunt watched again: ?review=ADDRESS ------------------------------------------------
+  // Only from the page's own site (a board's /hunts/N.rec beside its /play): a page that played
+  // whatever a link named would fetch from anywhere with the visitor's browser. The game checks
+  // the recording as it checks any, and says what is wrong with a bad one.
+  var REVIEW_FILE = "/frostmere-review.rec";
+  var MAX_RECORDING_BYTES = 64 * 1024 * 1024;  // as the game's own limit
+  var reviewing = query.has("review");
+  if (reviewing) Module.arguments = ["--review", REVIEW_FILE];
+  function fetchReview() {
+    var address = query.get("review");
+    var url = null;
+    try {
+      url = new URL(address, location.href);
+    } catch (e) {
+      url = null;
+    }
+    var refuse = function(why) {
+      stopped(textNode("This hunt cannot be watched: " + why + "."), true);
+    };
+    if (!url || url.origin !== location.origin) {
+      refuse("its recording must come from this site");
+      return;
+    }
+    addRunDependency("frostmere-review");
+    fetch(url.href, {mode: "same-origin", credentials: "same-origin"}).then(function(response) {
+      if (!response.ok) throw new Error("the recording was not found (HTTP " + response.status + ")");
+      var length = Number(response.headers.get("Content-Length") || 0);
+      if (length > MAX_RECORDING_BYTES) throw new Error("the recording is too large");
+      return response.arrayBuffer();
+    }).then(function(bytes) {
+      if (bytes.byteLength > MAX_RECORDING_BYTES) throw new Error("the recording is too large");
+      FS.writeFile(REVIEW_FILE, new Uint8Array(bytes));
+      removeRunDependency("frostmere-review");
+    }).catch(function(error) {
+      refuse(error instanceof TypeError ? "the recording could not be fetched" : error.message);
+    });
+  }
+  Module.preRun = Module.preRun || [];
+  if (reviewing) Module.preRun.push(fetchReview);
+
   // PC scan codes: the kit's key table, which the keyboard fills too. A touch hunt records,
   // replays and verifies as a keyboard one.
   var SCAN = {
@@ -244,20 +284,43 @@
       return true;
     }
   }
-  // One message in place of the picture, and nothing more from the loader.
-  function stopped(html) {
+  function textNode(text) { return document.createTextNode(text); }
+  // A link in a message.
+  function link(href, text) {
+    var a = document.createElement("a");
+    a.href = href;
+    a.textContent = text;
+    return a;
+  }
+  // One message in place of the picture, and nothing more from the loader: markup of the
+  // page's own, or a node (text that came from elsewhere is never markup). A review's message
+  // offers to watch again and to play.
+  function stopped(message, review) {
     if (Module.frostmereStopped) return;
     Module.frostmereStopped = true;
     var status = document.getElementById("status");
     status.hidden = false;
     document.getElementById("progress").hidden = true;
     var text = document.getElementById("status-text");
-    text.innerHTML = html;
+    if (typeof message === "string") {
+      text.innerHTML = message;
+    } else {
+      text.textContent = "";
+      text.appendChild(message);
+    }
+    if (review) {
+      text.appendChild(textNode(" "));
+      text.appendChild(link(location.href, "Watch again"));
+      text.appendChild(textNode(" · "));
+      text.appendChild(link(location.pathname, "Play"));
+    }
     // The page around a frame learns why too.
     if (embedded()) {
       window.parent.postMessage({frostmere: "stopped", message: text.textContent}, "*");
     }
   }
+  // The game's own last word (a recording it refuses, a review that ended): plain text.
+  Module.frostmereSay = function(text) { stopped(textNode(text), reviewing); };
   Module.frostmereNotice = function(text) {
     document.getElementById("notice").textContent = text;
   };

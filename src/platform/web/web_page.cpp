@@ -16,6 +16,9 @@ EM_JS(void, PageKeys, (unsigned char* table), {
 EM_JS(void, PageFeedSound, (), {
     if (Module.frostmereSound) Module.frostmereSound.pump();
 });
+EM_JS(void, PageShowMessage, (const char* text), {
+    if (Module.frostmereSay) Module.frostmereSay(UTF8ToString(text));
+});
 
 int g_hides_seen = 0;
 
@@ -47,6 +50,10 @@ void AddPageKeys(unsigned char table[256]) {
 
 void FeedSound() {
     PageFeedSound();
+}
+
+void ShowMessage(const std::string& text) {
+    PageShowMessage(text.c_str());
 }
 
 }  // namespace web

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace web {
 
@@ -20,5 +21,7 @@ bool TakeHidden();
 void AddPageKeys(unsigned char table[256]);
 // Once a frame: the page's sound node given what the mixer made, as far ahead as it keeps.
 void FeedSound();
+// The game's last word, shown by the page in place of the picture, as plain text.
+void ShowMessage(const std::string& text);
 
 }  // namespace web
