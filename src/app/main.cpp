@@ -94,6 +94,8 @@ int LoadCheckedTape(const std::string& path, replay::Tape& tape) {
     if (code == kExitOk) return code;
     Say(why);
 #ifdef __EMSCRIPTEN__
+    // The page's file name is its own affair, not the player's.
+    if (why.rfind(path + ": ", 0) == 0) why.erase(0, path.size() + 2);
     web::ShowMessage("This hunt cannot be watched: " + why + ".");
 #endif
     return code;

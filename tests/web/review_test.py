@@ -40,11 +40,12 @@ def animals_at_tenth(game, recording, tenth):
             f.write("Space 10 10\n0x%02X 20 20\n" % DIGIT_SCAN[tenth])
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/config",
                    XDG_DATA_HOME=home + "/data")
+        # Two frames after the seek's: a paused review draws its frame again, the same.
         subprocess.run([game, "--headless", "--review", recording, "--keys", keys, "--frames",
-                        "20", "--trace", trace], cwd=home, env=env, check=True,
+                        "22", "--trace", trace], cwd=home, env=env, check=True,
                        stdout=subprocess.DEVNULL)
         frames = open(trace).read().split("\nPresentFrame")
-    last = frames[-1] if frames[-1].strip() else frames[-2]
+    last = frames[-2]  # the last piece is what the run did after its last frame
     field = None
     pictures = []
     for line in last.splitlines():
@@ -70,7 +71,7 @@ def press_key(browser, code, key, key_code):
 
 def message(browser):
     return browser.wait_for("(() => { const s = document.getElementById('status'); "
-                            "return !s.hidden && Module.frostmereStopped && "
+                            "return s && !s.hidden && window.Module && Module.frostmereStopped && "
                             "document.getElementById('status-text').textContent; })()", 60)
 
 
