@@ -169,7 +169,7 @@ void Bot::Press(unsigned char table[256]) {
         case Scene::result:
             if (scene_frames_ < kResultPauseFrames) break;
             if (static_cast<int>(games_.size()) >= options_.games)
-                table[key::escape] = 1;  // the loop ends on the next iteration
+                table[key::escape] = 1;  // held: the kit ends the run after 36 frames
             else
                 Tap(table, key::z);
             break;

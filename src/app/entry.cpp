@@ -133,9 +133,8 @@ int RunEntry() {
             EnterTitle();
 
         for (;;) {
+            // Esc held long enough ends the run here too (the kit counts it on the live keys).
             if (PumpMessages() != 0) break;
-            // Reads the previous iteration's snapshot: the frame that first saw Esc is shown.
-            if (KeyInputData::Instance().IsHeld(key::escape)) break;
             KeyInputData::Instance().Refresh();
             const bool in_game = g_scene == Scene::game;
             DispatchScene();

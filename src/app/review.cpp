@@ -188,7 +188,7 @@ bool ReviewGame::Step(bool seen) {
         InsideRun inside(*run_);
         SetFramesUnseen(!seen);
         // The program's frame loop, as the recorded run went through it.
-        if (PumpPlayedFrame() == 0 && !KeyInputData::Instance().IsHeld(key::escape)) {
+        if (PumpPlayedFrame() == 0) {
             KeyInputData::Instance().Refresh();
             DispatchScene();
             played = true;
@@ -279,7 +279,8 @@ ReviewOutcome RunReview(const replay::Tape& tape, const ReviewOptions& options) 
             std::copy(live, live + 256, before);
             const auto pressed = [&down](int k) { return down[k]; };
             // The review is left once the key that leaves it comes up, so that the screen it
-            // returns to never sees that key go down (a held Esc quits there).
+            // returns to never sees that key go down. Esc held on quits the program from here as
+            // from anywhere (the kit counts it; PumpMessages above then ends the review).
             if (pressed(key::escape) || pressed(key::x)) leaving = true;
             if (leaving && live[key::escape] != 1 && live[key::x] != 1) break;
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string_view>
@@ -145,6 +146,51 @@ const Switch kSwitches[] = {
      .help = "write every kit call, one per line",
      .file = &RunOptions::trace_file},
 };
+// The keys, the settings and the files, as --help lists them; the manual page and the README
+// say the same (tests/app/check_manual.sh holds them to these rows).
+struct Row {
+    const char* name;
+    const char* text;
+};
+const Row kKeys[] = {
+    {"title", "Z, X or Enter: start a game; D: today's daily hunt; H: how to play; O: options"},
+    {"how to play", "Z or Enter: back to the title"},
+    {"options", "Up and Down: choose; Left and Right: change; Enter: toggle; Esc or X: back"},
+    {"game", "W A S D or the arrow keys: walk (diagonals too); P, Pause or Esc: pause and resume"},
+    {"game", "C: step captions on or off"},
+    {"result", "T: share the score in the browser; U: send a daily hunt to the board"},
+    {"result", "R: watch this hunt again; X, Z or Enter: back to the title"},
+    {"review", "Space: pause; Left/Right: 5 s back/on; Up/Down: speed; Home: start"},
+    {"review", "1-9: that tenth; comma/full stop: a frame back/on while paused"},
+    {"review", "V: the whole field; Tab: the animals hidden or shown; Esc or X: leave"},
+    {"anywhere", "Esc (held): quit, also from the pause; M: sound off or on"},
+    {"anywhere", "F11 or Alt+Enter: fullscreen or windowed"},
+    {"gamepad", "d-pad or left stick: walk; A: Z; B: X; Y: T; Start: pause; Back: H (held: quit)"},
+};
+// Under [display], [sound], [play] and [board] in settings.ini.
+const Row kSettings[] = {
+    {"fullscreen", "true or false"},
+    {"window_width", "the window's size for the next start"},
+    {"window_height", ""},
+    {"music_volume", "0 to 100"},
+    {"effects_volume", "0 to 100"},
+    {"mute", "true or false"},
+    {"pause_on_focus_loss", "pause a game when the window loses the focus"},
+    {"step_captions", "show what each step sound is"},
+    {"positional_steps", "steps heard from their side"},
+    {"url", "a board's address; empty: no board, and no network"},
+    {"name", "your name on the board"},
+    {"send", "ask (U sends) or always"},
+};
+const Row kFiles[] = {
+    {"settings.ini", "the settings: $XDG_CONFIG_HOME/frostmere, else ~/.config/frostmere"},
+    {"gamecontrollerdb.txt", "more gamepad mappings, beside settings.ini"},
+    {"result.txt", "the best score (see below)"},
+    {"daily.txt", "each day's best, beside result.txt"},
+    {"outbox/", "daily hunts waiting for the board, in the data folder"},
+    {"frostmere.data", "the pictures and sounds (see below)"},
+};
+
 constexpr int kLongOnly = 256;  // getopt_long's value for row i without a letter: kLongOnly + i
 
 // A letter getopt refused, with the argument it came in when that held more: in the middle of
@@ -320,19 +366,17 @@ void PrintHelp(std::FILE* out) {
         "A RECORDING named alone is played back, as with --replay.\n\n",
         out);
     PrintSwitches(out, Group::player);
-    std::fputs(
-        "\nKeys:\n"
-        "  title        Z, X or Enter: start a game; D: today's daily hunt; H: how to play\n"
-        "  how to play  Z or Enter: back to the title\n"
-        "  game         W A S D or the arrow keys: walk (diagonals too)\n"
-        "  result       T: share the score in the browser; U: send a daily hunt to the board;\n"
-        "               R: watch this hunt again; X, Z or Enter: back to the title\n"
-        "  review       Space: pause; Left/Right: 5 s back/on; Up/Down: speed; Home: start;\n"
-        "               1-9: that tenth; comma/full stop: a frame back/on while paused;\n"
-        "               V: the whole field; Tab: the animals hidden or shown; Esc or X: leave\n"
-        "  anywhere     Esc (held): quit\n\n"
-        "Best score: result.txt in the working directory (",
-        out);
+    std::fputs("\nKeys:\n", out);
+    const char* last = "";
+    for (const Row& k : kKeys) {
+        std::fprintf(out, "  %-12s %s\n", std::strcmp(k.name, last) == 0 ? "" : k.name, k.text);
+        last = k.name;
+    }
+    std::fputs("\nSettings, in settings.ini ([display], [sound], [play], [board]):\n", out);
+    for (const Row& s : kSettings) std::fprintf(out, "  %-20s %s\n", s.name, s.text);
+    std::fputs("\nFiles:\n", out);
+    for (const Row& f : kFiles) std::fprintf(out, "  %-20s %s\n", f.name, f.text);
+    std::fputs("\nBest score: result.txt in the working directory (", out);
     std::error_code ec;
     std::fputs((std::filesystem::current_path(ec) / "result.txt").c_str(), out);
     std::fputs(

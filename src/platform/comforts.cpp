@@ -4,6 +4,7 @@
 #include "platform/comforts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr int kNoticeFrames = 90;  // a second and a half at 60 frames a second
+// Esc quits only when held this long (0.6 s); counted in frames, never read from the clock, so
+// that a recording's clock reads are the same whoever holds what.
+constexpr int kQuitHoldFrames = 36;
 constexpr const char* kFace = "ＭＳ 明朝";
 
 struct State {
@@ -29,6 +33,7 @@ struct State {
     int music = 100, effects = 100;
     bool muted = false;
     int notice_frames = 0;
+    int esc_frames = 0;  // frames Esc (or a pad's Back) has been held
     int font_big = -1, font_small = -1;
     Backend* backend = nullptr;
 };
@@ -50,6 +55,18 @@ void PushLevels() {
     levels.effects = s.effects * 128 / 100;
     levels.muted = s.muted;
     s.backend->SetLevels(levels);
+}
+
+// One read of Esc: held long enough it quits; true when a shorter hold has just ended (a tap).
+bool EscRead(bool down) {
+    State& s = St();
+    if (down) {
+        if (++s.esc_frames >= kQuitHoldFrames) s.quit = 1;
+        return false;
+    }
+    const bool tap = s.esc_frames > 0 && s.quit == 0;
+    s.esc_frames = 0;
+    return tap;
 }
 
 void ToggleMute() {
@@ -92,6 +109,32 @@ void DrawNotice() {
     DrawTextFormatted(800 - w - 14, 12, MakeColor(255, 255, 255), s.font_small, "%s", text);
 }
 
+// While Esc is held: a ring in the bottom left corner fills, one slice a frame, until it quits.
+void DrawQuitRing() {
+    State& s = St();
+    Fonts();
+    const char* text = "Hold Esc to quit / 長押しで終了";
+    DarkBox(6, 552, 62 + TextWidth(text, 20), 594, 170);
+    const unsigned white = MakeColor(255, 255, 255);
+    constexpr int kX = 30, kY = 573, kRadius = 13;
+    constexpr double kTurn = 6.283185307179586;
+    auto at = [](int slice, int* x, int* y) {
+        const double a = kTurn * slice / kQuitHoldFrames - kTurn / 4;
+        *x = kX + static_cast<int>(std::lround(kRadius * std::cos(a)));
+        *y = kY + static_cast<int>(std::lround(kRadius * std::sin(a)));
+    };
+    SetBlend(BlendMode::alpha, 255);
+    for (int i = 0; i < std::min(s.esc_frames, kQuitHoldFrames); ++i) {
+        int x1, y1, x2, y2;
+        at(i, &x1, &y1);
+        at(i + 1, &x2, &y2);
+        DrawTriangle(kX, kY, x1, y1, x2, y2, white, true);
+    }
+    SetBlend(BlendMode::none, 255);
+    DrawCircle(kX, kY, kRadius + 2, white, false, 2);
+    DrawTextFormatted(56, 563, white, s.font_small, "%s", text);
+}
+
 void DrawPauseScreen(Backend* b) {
     State& s = St();
     Fonts();
@@ -102,7 +145,7 @@ void DrawPauseScreen(Backend* b) {
     const char* title = "Paused / 一時停止";
     // A page has nothing to quit to; its pause button sends P.
     const char* keys = web::kPage ? "P, Pause, Start or the pause button: resume"
-                                  : "P, Pause or Start: resume   Esc (hold): quit";
+                                  : "P, Esc or Start: resume   Esc (hold): quit";
     const unsigned white = MakeColor(255, 255, 255);
     DrawTextFormatted(400 - TextWidth(title, 44) / 2, 250, white, s.font_big, "%s", title);
     DrawTextFormatted(400 - TextWidth(keys, 20) / 2, 320, white, s.font_small, "%s", keys);
@@ -110,6 +153,7 @@ void DrawPauseScreen(Backend* b) {
         --s.notice_frames;
         DrawNotice();
     }
+    if (s.esc_frames > 0) DrawQuitRing();
 }
 
 }  // namespace
@@ -121,6 +165,7 @@ void Start(Backend* backend) {
     s.backend = backend;
     s.pause_allowed = s.pause_asked = s.paused = false;
     s.quit = 0;
+    s.esc_frames = 0;
     s.paused_ms = 0;
     std::memset(s.previous, 0, sizeof s.previous);
     s.notice_frames = 0;
@@ -137,6 +182,8 @@ void LiveKeys(const unsigned char table[256]) {
     State& s = St();
     if (Pressed(table, key::p) || Pressed(table, key::pause)) s.pause_asked = true;
     if (Pressed(table, key::m)) ToggleMute();
+    // A tap of Esc pauses a game (BeforePresent knows whether one may pause now).
+    if (EscRead(table[key::escape] != 0)) s.pause_asked = true;
     std::memcpy(s.previous, table, sizeof s.previous);
 }
 
@@ -147,11 +194,14 @@ bool BeforePresent(Backend* backend) {
     const bool pause =
         s.pause_allowed && (s.pause_asked || hidden || (s.pause_on_focus_loss && focus_lost));
     s.pause_asked = false;
-    if (s.notice_frames > 0) {
-        --s.notice_frames;
+    if (s.notice_frames > 0 || s.esc_frames > 0) {
         KitSaveDrawState();
         SetDrawTarget(kBackBuffer);
-        DrawNotice();
+        if (s.notice_frames > 0) {
+            --s.notice_frames;
+            DrawNotice();
+        }
+        if (s.esc_frames > 0) DrawQuitRing();
         KitRestoreDrawState();
     }
     if (pause) backend->HoldFrame();
@@ -171,13 +221,12 @@ void Pause(Backend* b) {
             break;
         }
         b->ReadKeyboard(keys);
-        const bool resume = Pressed(keys, key::p) || Pressed(keys, key::pause);
+        bool resume = Pressed(keys, key::p) || Pressed(keys, key::pause);
         if (Pressed(keys, key::m)) ToggleMute();
         std::memcpy(s.previous, keys, sizeof s.previous);
-        if (keys[key::escape] != 0) {
-            s.quit = 1;
-            break;
-        }
+        // Tapped, Esc resumes as it paused; held, it quits from here too.
+        if (EscRead(keys[key::escape] != 0)) resume = true;
+        if (s.quit != 0) break;
         if (resume) break;
         DrawPauseScreen(b);
         b->PresentFrame();

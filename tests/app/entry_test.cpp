@@ -43,13 +43,29 @@ protected:
     std::filesystem::path dir_, old_;
 };
 
-TEST_F(SceneLoop, EscHeldEndsAfterTheFrameThatFirstSawIt) {
-    headless::SetFrameLimit(100);
-    Script("Esc 3 100\n");
-    EXPECT_EQ(RunEntry(), 0);
-    // The iteration whose snapshot first holds Esc still presents its frame.
-    EXPECT_EQ(headless::FramesPresented(), 4);
-    EXPECT_EQ(Count("KitEnd"), 1);
+// A stray Esc once ended a 2-minute game at once: it quits only when held 36 frames (0.6 s).
+TEST_F(SceneLoop, EscQuitsOnlyWhenHeld36FramesAndATapOnTheTitleDoesNothing) {
+    struct Case {
+        const char* keys;
+        int presented;  // frames shown before the loop ended (100: it did not end)
+    };
+    for (const Case& c : {Case{"Esc 3 100\n", 39},             // reads of frames 3..38: 36 of them
+                          Case{"Esc 3 37\n", 100},             // one frame short
+                          Case{"Esc 3 3\nEsc 5 40\n", 41}}) {  // a tap counts for nothing
+        SCOPED_TRACE(c.keys);
+        headless::Reset();
+        KitEnd();
+        KitInit();
+        KeyInputData::Instance().Clear();
+        g_scene = Scene::title;
+        ClearTrace();
+        headless::SetFrameLimit(100);
+        Script(c.keys);
+        EXPECT_EQ(RunEntry(), 0);
+        EXPECT_EQ(headless::FramesPresented(), c.presented);
+        EXPECT_EQ(g_scene, Scene::title);  // a tap on the title does nothing
+        EXPECT_EQ(Count("KitEnd"), 1);
+    }
 }
 
 TEST_F(SceneLoop, WindowClosedEndsWithZero) {

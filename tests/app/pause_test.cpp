@@ -2,6 +2,7 @@
 // Pause and mute in the kit, driven through the real scene loop on the headless kit.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "app/entry.h"
@@ -10,6 +11,7 @@
 #include "platform/headless/headless.h"
 #include "platform/kit.h"
 #include "screens/temp_dir.h"
+#include "screens/title.h"
 #include "support/headless_fixture.h"
 
 namespace {
@@ -89,13 +91,60 @@ TEST_F(Pause, KeysThatPauseDoNothingOutsideAGame) {
         EXPECT_EQ(c.args.find("Paused"), std::string::npos) << c.args;
 }
 
-TEST_F(Pause, EscHeldQuitsFromThePause) {
+TEST_F(Pause, EscHeldQuitsFromThePauseWithTheRingFilling) {
     Script("Z 2 2\nP 100 100\nEsc 300 400\n");
     headless::SetFrameLimit(1000);
     EXPECT_EQ(RunEntry(), 0);
-    EXPECT_EQ(headless::FramesPresented(), 300);
+    EXPECT_EQ(headless::FramesPresented(), 335);  // reads of frames 300..335
     EXPECT_EQ(g_scene, Scene::game);
     EXPECT_EQ(Count("KitEnd"), 1);
+    int ring = 0;
+    for (const KitCall& c : Calls("DrawText"))
+        ring += c.args.ends_with("\"Hold Esc to quit / 長押しで終了\"");
+    EXPECT_EQ(ring, 35);  // each paused frame while held, before the one that quit
+}
+
+// A tap of Esc in a game pauses it, another resumes; held in a game it quits with the ring shown
+// and filling one slice a frame; nowhere else does a tap do anything.
+TEST_F(Pause, EscTappedPausesAGameAndHeldQuitsIt) {
+    SetTraceFilter({"DrawText", "DrawTriangle", "KitEnd"});
+    Script("Esc 1 5\nZ 10 10\nEsc 100 110\nEsc 300 300\nEsc 500 600\n");
+    headless::SetFrameLimit(1000);
+    std::map<int, bool> paused;
+    headless::SetFrameHook([&](int frames) { paused[frames] = KitPaused(); });
+    EXPECT_EQ(RunEntry(), 0);
+    headless::SetFrameHook(nullptr);
+    EXPECT_FALSE(paused[50]);
+    EXPECT_FALSE(paused[105]);  // still held: not a tap yet
+    EXPECT_TRUE(paused[150]);   // let go at 111: paused
+    EXPECT_TRUE(paused[299]);
+    EXPECT_FALSE(paused[400]);  // the second tap resumed
+    EXPECT_EQ(g_scene, Scene::game);
+    EXPECT_EQ(headless::FramesPresented(), 536);  // held from 500: 36 reads
+    int ring = 0;
+    for (const KitCall& c : Calls("DrawText"))
+        ring += c.args.ends_with("\"Hold Esc to quit / 長押しで終了\"");
+    EXPECT_EQ(ring, 5 + 11 + 1 + 36);  // every frame Esc was down
+}
+
+// On how-to-play and the result screen a tap of Esc does nothing: the screen stays, nothing pauses
+// and the run goes on.
+TEST_F(Pause, EscTappedOnHowToPlayAndTheResultDoesNothing) {
+    SetGameLengthMs(3000);
+    // How-to-play at 3, a tap at 10; the title at 20, a game at 25 that ends near frame 210; a
+    // tap on its result screen at 260.
+    Script("H 3 3\nEsc 10 12\nZ 20 20\nZ 25 25\nEsc 260 262\n");
+    headless::SetFrameLimit(300);
+    std::map<int, Scene> at;
+    headless::SetFrameHook([&](int frames) { at[frames] = g_scene; });
+    EXPECT_EQ(RunEntry(), 0);
+    headless::SetFrameHook(nullptr);
+    SetGameLengthMs(120000);
+    EXPECT_EQ(headless::FramesPresented(), 300);
+    for (const int frame : {9, 14, 19}) EXPECT_EQ(at[frame], Scene::how_to_play) << frame;
+    for (const int frame : {259, 264, 300}) EXPECT_EQ(at[frame], Scene::result) << frame;
+    for (const KitCall& c : Calls("DrawText"))
+        EXPECT_EQ(c.args.find("Paused"), std::string::npos) << c.args;
 }
 
 TEST_F(Pause, SoundsPauseAndPlayTheirRestAfterwards) {

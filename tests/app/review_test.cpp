@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/assets.h"
@@ -226,7 +227,9 @@ struct Seen {
 // there, state and picture alike.
 TEST_F(Review, ASeekLandsOnTheFrameAStraightPlaybackShows) {
     const replay::Tape tape = BotGame();
-    const uint32_t last = tape.frames - 1;  // the bot's last frame reads Esc and draws nothing
+    // Every frame is played, the bot's Esc held on the result screen too (only the player's
+    // own Esc quits).
+    const uint32_t last = tape.frames;
     struct Case {
         const char* key;
         const char* what;
@@ -364,6 +367,27 @@ TEST_F(Review, FromTheResultScreenLeavesTheRunAsItWas) {
     EXPECT_EQ(replay::PlaybackEnding(), replay::Ending::finished) << replay::DivergenceReport();
     EXPECT_EQ(g_score, recorded.score);
     EXPECT_EQ(HashGameState(), recorded.state_hash);
+}
+
+// Esc in a review: a tap leaves it for the result screen, as X does; held, it quits the program
+// from the review as from anywhere, after 36 frames.
+TEST_F(Review, EscTappedLeavesAndHeldQuits) {
+    SetGameLengthMs(3000);
+    // The game ends near frame 185; R at 200, Esc tapped at 260; R again at 300, Esc held from
+    // 350.
+    Script("Z 2 2\nD 10 150\nR 200 200\nEsc 260 262\nR 300 300\nEsc 350 600\n");
+    headless::SetFrameLimit(600);
+    std::map<int, std::pair<Scene, uint32_t>> at;
+    headless::SetFrameHook([&](int presented) { at[presented] = {g_scene, ReviewShownFrame()}; });
+    EXPECT_EQ(RunEntry(), 0);
+    headless::SetFrameHook(nullptr);
+    SetGameLengthMs(120000);
+    EXPECT_GT(at[259].second, 0u) << "no review under way";
+    EXPECT_EQ(at[270].first, Scene::result);
+    EXPECT_EQ(at[270].second, 0u) << "the tap did not leave the review";
+    EXPECT_GT(at[349].second, 0u) << "no second review";
+    EXPECT_EQ(headless::FramesPresented(), 386);  // reads of frames 350..385: 36 of them
+    EXPECT_GT(at[385].second, 0u);                // quit from inside the review
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The real SDL game under Xvfb, driven by xdotool and judged from screenshots.
-#   run_game.sh play|bad-scene|display-lost GAME BAD_SCENE_PROGRAM STAGING
+#   run_game.sh MODE GAME BAD_SCENE_PROGRAM STAGING, MODE one of those below:
 # play: the title shows, Z starts a game whose play field appears, held Esc ends it with 0.
 # bad-scene: an impossible scene ends in the error box (on stderr here) and the exit code -1.
 # display-lost: the X server ends under the game, which exits with 5 instead of hanging.

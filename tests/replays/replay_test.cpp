@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/entry.h"
 #include "app/scene.h"
@@ -18,6 +20,7 @@
 #include "platform/headless/headless.h"
 #include "platform/keys.h"
 #include "platform/kit.h"
+#include "platform/trace.h"
 #include "screens/temp_dir.h"
 #include "support/headless_fixture.h"
 
@@ -346,10 +349,58 @@ TEST_F(RecordAndReplay, TheRealEscStopsPlayback) {
 
     FreshRun();
     replay::StartPlaying(tape);
-    Script("Esc 100 500\n");  // the watcher's keyboard, not the game's
+    Script("Esc 60 60\nEsc 100 500\n");  // the watcher's keyboard, not the game's
     const Outcome played = Run();
     EXPECT_EQ(replay::PlaybackEnding(), Ending::stopped);
-    EXPECT_EQ(played.frames, 101u);
+    // The tap paused the playback after frame 61, as the watcher's P would; held, Esc quit
+    // from the pause.
+    EXPECT_EQ(played.frames, 62u);
+    EXPECT_EQ(headless::FramesPresented(), 135);  // reads of frames 100..135: 36 of them
+}
+
+// The ring that fills while Esc is held is counted in frames and read from the player's own keys:
+// holding Esc short of quitting changes nothing a recording holds but the keys (no clock, no
+// random value, no state), and the ring is drawn one slice a frame whatever the clock says.
+TEST_F(RecordAndReplay, HoldingEscChangesNothingButTheKeys) {
+    // Everything but the keyboard events, in order.
+    auto rest = [] {
+        std::vector<std::pair<char, uint64_t>> events;
+        const Tape tape = replay::RecordedTape(0, 0);
+        for (const replay::Event& e : replay::DecodeEvents(tape).events)
+            if (e.kind != EventKind::keys)
+                events.emplace_back(static_cast<char>(e.kind),
+                                    e.kind == EventKind::check ? e.hash : e.value);
+        return events;
+    };
+    // The same game both times: the system random value its start takes is fixed.
+    UseRandomValueOnce(20261218);
+    Record("Z 2 2\nD 10 300\n", 300);
+    const auto plain = rest();
+    const uint64_t plain_hash = HashGameState();
+    ASSERT_GT(plain.size(), 300u);
+    FreshRun();
+    StartTrace(true);
+    SetTraceFilter({"DrawTriangle", "DrawText"});
+    int ring = 0, slices = 0;
+    headless::SetFrameHook([&](int) {
+        for (const KitCall& c : TracedCalls()) {
+            // The ring's slices share its centre (30, 573).
+            slices += c.name == "DrawTriangle" && c.args.starts_with("30 573 ");
+            ring += c.name == "DrawText" && c.args.ends_with("\"Hold Esc to quit / 長押しで終了\"");
+        }
+        ClearTrace();
+    });
+    // Held for the last 35 frames (read at 265..299): one short of quitting.
+    UseRandomValueOnce(20261218);
+    Record("Z 2 2\nD 10 300\nEsc 265 300\n", 300);
+    headless::SetFrameHook(nullptr);
+    StopTrace();
+    SetTraceFilter({});
+    EXPECT_EQ(headless::FramesPresented(), 300);
+    EXPECT_EQ(rest(), plain);
+    EXPECT_EQ(HashGameState(), plain_hash);
+    EXPECT_EQ(ring, 35);
+    EXPECT_EQ(slices, 35 * 36 / 2);  // 1, 2, ... 35 slices
 }
 
 TEST_F(RecordAndReplay, ATapeThatDoesNotFitTheRunIsReported) {

@@ -9,8 +9,6 @@
 #include <optional>
 #include <utility>
 
-#include "platform/keys.h"
-
 namespace replay {
 
 namespace {
@@ -37,7 +35,6 @@ struct Player {
     int32_t clock = 0;  // version 1: the last clock event taken
     Table keys{};
     Ending ending = Ending::running;
-    bool quit_asked = false;  // the real Esc, while the tape holds its own keys
     std::string report;
 };
 
@@ -303,12 +300,14 @@ int Pump(int closed, int32_t (*live)()) {
         Player& pl = s.play;
         if (pl.ending != Ending::running) return 1;
         // A check is due whatever comes after it: a tape cut after a check ends with it.
-        if (closed == 0 && !pl.quit_asked && !CheckState(pl)) return 1;
+        if (closed == 0 && !CheckState(pl)) return 1;
         if (pl.cursor.AtEnd()) {
             pl.ending = Ending::finished;
             return 1;
         }
-        if (closed != 0 || pl.quit_asked) {
+        // The window closed, or the watcher held Esc (the kit counts the live keys, never the
+        // tape's: a recording's own Esc quits nothing when it is played back).
+        if (closed != 0) {
             pl.ending = Ending::stopped;
             return 1;
         }
@@ -338,7 +337,6 @@ void Keyboard(unsigned char table[256]) {
     if (s.mode == Mode::recording) s.rec.Keys(table);
     if (s.mode == Mode::playing) {
         Player& pl = s.play;
-        if (table[key::escape]) pl.quit_asked = true;
         Event e;
         Take(EventKind::keys, e);  // the changes land in pl.keys
         std::memcpy(table, pl.keys.data(), pl.keys.size());

@@ -8,6 +8,7 @@
 #include "platform/files/files.h"
 #include "platform/keys.h"
 #include "platform/notice.h"
+#include "platform/web/web_frame.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ constexpr ButtonKey kButtons[] = {
     {SDL_CONTROLLER_BUTTON_B, key::x},
     {SDL_CONTROLLER_BUTTON_Y, key::t},
     {SDL_CONTROLLER_BUTTON_BACK, key::h},
+    // Held, it quits as Esc does; a page has nothing to quit to (page.js keeps Esc from the
+    // game there too), so its Back is H alone.
+    {SDL_CONTROLLER_BUTTON_BACK, web::kPage ? key::h : key::escape},
     {SDL_CONTROLLER_BUTTON_START, key::enter},
     {SDL_CONTROLLER_BUTTON_START, key::p},
     // Nothing in a game; a review seeks with them.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Gamepads through SDL_GameController, plugged in and out while the game runs. A pad plays as
 // the keyboard: d-pad and left stick walk like the arrow keys, A is Z, B is X, Y is T, Back is
-// H, Start is Enter and P (P pauses a game; Enter acts on the other screens).
+// H and Esc (held, it quits), Start is Enter and P (P pauses a game; Enter acts on the other
+// screens).
 #pragma once
 
 #include <SDL2/SDL.h>

@@ -112,7 +112,7 @@ TEST_F(SdlComforts, PadButtonsReachTheGameAsTheirKeys) {
         {SDL_CONTROLLER_BUTTON_A, {kZ}},
         {SDL_CONTROLLER_BUTTON_B, {kX}},
         {SDL_CONTROLLER_BUTTON_Y, {kT}},
-        {SDL_CONTROLLER_BUTTON_BACK, {kH}},
+        {SDL_CONTROLLER_BUTTON_BACK, {0x01, kH}},
         {SDL_CONTROLLER_BUTTON_START, {kP, kEnter}},
         {SDL_CONTROLLER_BUTTON_DPAD_UP, {kUp}},
         {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {kDown}},
@@ -128,6 +128,26 @@ TEST_F(SdlComforts, PadButtonsReachTheGameAsTheirKeys) {
         SDL_JoystickSetVirtualButton(pad_, c.button, 0);
         EXPECT_TRUE(Down(Keys()).empty());
     }
+}
+
+// The pad's Back is Esc as well as H: tapped it quits nothing; held 36 frames it quits, as Esc
+// held does, and not at 35.
+TEST_F(SdlComforts, PadBackHeldQuitsAsEscDoes) {
+    PlugPad();
+    SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_BACK, 1);
+    Keys();
+    SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_BACK, 0);
+    Keys();
+    EXPECT_EQ(comforts::QuitAsked(), 0);
+    SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_BACK, 1);
+    for (int read = 1; read <= 35; ++read) {
+        Keys();
+        ASSERT_EQ(comforts::QuitAsked(), 0) << "read " << read;
+    }
+    Keys();  // the 36th
+    EXPECT_NE(comforts::QuitAsked(), 0);
+    EXPECT_NE(PumpMessages(), 0);
+    SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_BACK, 0);
 }
 
 TEST_F(SdlComforts, TheLeftStickWalksPastItsDeadZone) {
