@@ -220,7 +220,7 @@ void DrawReviewBar(const ReviewBar& bar) {
                       bar.paused ? (bar.at_end ? "end" : "paused") : "review",
                       speed[std::clamp(bar.speed_index, 0, 5)], bar.whole_field ? " all" : "",
                       bar.animals_hidden ? " unseen" : "");
-    DrawTextFormatted(250, kTop + 4, MakeColor(150, 165, 190), g_review_font, "%s",
+    DrawTextFormatted(226, kTop + 4, MakeColor(150, 165, 190), g_review_font, "%s",
                       "Space  Left/Right  Up/Down speed  V  Tab  Esc");
     const uint32_t shown_s = bar.frame / 60, total_s = bar.frames / 60;
     DrawTextFormatted(kRight - 130, kTop + 4, pale, g_review_font, "%02u:%02u / %02u:%02u",
