@@ -127,6 +127,18 @@ protected:
         });
     }
 
+    // The calls of the frames named by `wanted` in a plain playback of `tape`.
+    static std::map<int, Lines> PlainFrames(const replay::Tape& tape,
+                                            std::function<bool(int presented)> wanted) {
+        std::map<int, Lines> plain;
+        replay::StartPlaying(tape);
+        LookAtFrames(std::move(wanted),
+                     [&](int presented, const Lines& lines) { plain[presented] = lines; });
+        EXPECT_EQ(RunEntry(), 0);
+        headless::SetFrameHook(nullptr);  // it holds `plain`
+        return plain;
+    }
+
     TempWorkingDir dir_;
 };
 
@@ -137,10 +149,7 @@ TEST_F(Review, OnlyAddsToTheGamesDrawingAndShowsEveryAnimal) {
     const replay::Tape tape = BotGame();
     const auto sampled = [](int frame) { return frame > 1 && frame % 601 == 0; };
 
-    std::map<int, Lines> plain;
-    replay::StartPlaying(tape);
-    LookAtFrames(sampled, [&](int presented, const Lines& lines) { plain[presented] = lines; });
-    ASSERT_EQ(RunEntry(), 0);
+    std::map<int, Lines> plain = PlainFrames(tape, sampled);
     ASSERT_EQ(plain.size(), 12u);
 
     for (const bool whole : {false, true}) {
@@ -196,10 +205,7 @@ TEST_F(Review, OnlyAddsToTheGamesDrawingAndShowsEveryAnimal) {
 TEST_F(Review, TabShowsTheFieldAsTheHunterSawIt) {
     const replay::Tape tape = BotGame();
     const auto sampled = [](int frame) { return frame > 1 && frame % 1201 == 0; };
-    std::map<int, Lines> plain;
-    replay::StartPlaying(tape);
-    LookAtFrames(sampled, [&](int presented, const Lines& lines) { plain[presented] = lines; });
-    ASSERT_EQ(RunEntry(), 0);
+    std::map<int, Lines> plain = PlainFrames(tape, sampled);
 
     FreshRun();
     Script("Tab 1 1\n");
