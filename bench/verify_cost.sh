@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# CPU time of checking one two-minute hunt with frostmere-verify, beside the plain headless
-# replay of the same recording by the game, each the mean of RUNS runs (user + system).
+# CPU time of checking one two-minute hunt with frostmere-verify (as the board runs it, and with
+# every state check), beside the plain headless replay of the same recording by the game, each
+# the mean of RUNS runs (user + system).
 #   bash bench/verify_cost.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 build=$(cd "${1:-${FROSTMERE_BUILD_DIR:-build}}" && pwd)
@@ -18,4 +19,5 @@ cpu_ms() {  # mean CPU milliseconds of the command, run $runs times
   echo $(( (end - start) * 1000 / $(getconf CLK_TCK) / runs ))
 }
 echo "frostmere-verify < hunt:        $(cpu_ms sh -c "'$build/frostmere-verify' < hunt.rec") ms CPU"
+echo "  with every state check:       $(cpu_ms sh -c "'$build/frostmere-verify' --checked < hunt.rec") ms CPU"
 echo "frostmere --headless --replay:  $(cpu_ms "$build/frostmere" --headless --replay hunt.rec) ms CPU"

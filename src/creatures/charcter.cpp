@@ -11,7 +11,7 @@
 
 void Charcter::LeaveTracks(const TrailStyle& style, float old_x, float old_y) {
     const int32_t now = g_now;
-    const bool on_soil = IsOnSoil(x, y);
+    const bool on_soil = IsOnSoil(x, y, soil_);
 
     if (!on_soil &&
         (trail.empty() ||

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "app/assets.h"
+#include "game/mapobject.h"
 
 struct Footprint {
     int32_t expiry;  // g_now when made, plus kFootprintLifeMs
@@ -58,6 +59,8 @@ public:
     std::deque<Footprint> trail;
 
 protected:
+    MapMemo soil_;  // its last question about the soil (no part of the game's state)
+
     Charcter(float radius_, float x_, float y_) : radius(radius_), x(x_), y(y_) {}
 
     // Everything after the move, in order: the soil test at the new position, laying a print,

@@ -18,5 +18,5 @@ public:
     void DrawFootprints() override;
     int32_t Score() const override { return kScore; }
 
-    AIWalker walker{kSpeed, {}};
+    AIWalker walker{kSpeed, {}, {}};
 };

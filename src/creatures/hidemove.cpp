@@ -67,7 +67,8 @@ void AIWalker::Step(float radius, float& x, float& y, int32_t& direction) {
         direction = 0;
 
     // Touching a feature means slipping into it, except the one it is leaving.
-    if (const MapObject* f = FindBlockerApartFrom(cx, cy, radius, move_ai.hide_x, move_ai.hide_y)) {
+    if (const MapObject* f =
+            FindBlockerApartFrom(cx, cy, radius, move_ai.hide_x, move_ai.hide_y, blockers)) {
         move_ai.hide_until = ClockAdd(g_now, move_ai.hide_duration);
         move_ai.hide_x = f->x;
         move_ai.hide_y = f->y;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/mapobject.h"
+
 // Shared with the predators, which give the values meanings of their own.
 enum class Mode : int32_t { move = 0, hide = 1, away = 2 };
 
@@ -40,4 +42,5 @@ struct AIWalker {
 
     float speed;
     HideMoveAI move_ai;
+    MapMemo blockers;  // its last question about the features (no part of the game's state)
 };

@@ -19,16 +19,21 @@ Box Bounds(const Circle& c) {
 }
 
 int Clamp(double v, int n) {
-    return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(n - 1)));
+    if (!(v > 0.0)) return 0;
+    return v < static_cast<double>(n - 1) ? static_cast<int>(v) : n - 1;
 }
 
 }  // namespace
 
 void FeatureGrid::Build(const std::vector<Circle>& circles) {
+    static uint64_t builds = 0;
+    serial_ = ++builds;
     usable_ = false;
     start_.clear();
     items_.clear();
     columns_ = rows_ = 0;
+    clear_.clear();
+    clear_columns_ = clear_rows_ = 0;
     for (const Circle& c : circles)
         if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.radius)) return;
     usable_ = true;
@@ -42,20 +47,21 @@ void FeatureGrid::Build(const std::vector<Circle>& circles) {
     }
     const double extent = std::max(all.x1 - all.x0, all.y1 - all.y0);
     cell_ = std::max(kCellSize, extent / kMaxCellsPerSide);
+    per_cell_ = 1.0 / cell_;
     origin_x_ = all.x0;
     origin_y_ = all.y0;
-    columns_ = Clamp((all.x1 - all.x0) / cell_, kMaxCellsPerSide) + 1;
-    rows_ = Clamp((all.y1 - all.y0) / cell_, kMaxCellsPerSide) + 1;
+    columns_ = Clamp((all.x1 - all.x0) * per_cell_, kMaxCellsPerSide) + 1;
+    rows_ = Clamp((all.y1 - all.y0) * per_cell_, kMaxCellsPerSide) + 1;
 
     // Two passes: count each cell's circles, then fill the cells in list order.
     const std::size_t cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
     start_.assign(cells + 1, 0);
     auto each_cell = [&](const Circle& c, auto&& visit) {
         const Box b = Bounds(c);
-        const int x0 = Clamp((b.x0 - origin_x_) / cell_, columns_);
-        const int x1 = Clamp((b.x1 - origin_x_) / cell_, columns_);
-        const int y0 = Clamp((b.y0 - origin_y_) / cell_, rows_);
-        const int y1 = Clamp((b.y1 - origin_y_) / cell_, rows_);
+        const int x0 = Clamp((b.x0 - origin_x_) * per_cell_, columns_);
+        const int x1 = Clamp((b.x1 - origin_x_) * per_cell_, columns_);
+        const int y0 = Clamp((b.y0 - origin_y_) * per_cell_, rows_);
+        const int y1 = Clamp((b.y1 - origin_y_) * per_cell_, rows_);
         for (int row = y0; row <= y1; ++row)
             for (int col = x0; col <= x1; ++col)
                 visit(static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
@@ -67,14 +73,55 @@ void FeatureGrid::Build(const std::vector<Circle>& circles) {
     std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
     for (uint32_t i = 0; i < circles.size(); ++i)
         each_cell(circles[i], [&](std::size_t cell) { items_[next[cell]++] = {i, circles[i]}; });
+    BuildClearance(circles);
+}
+
+void FeatureGrid::BuildClearance(const std::vector<Circle>& circles) {
+    constexpr double kBorder = 256.0;  // past it every square holds the most, 255
+    clear_.clear();
+    clear_columns_ = clear_rows_ = 0;
+    const double width = static_cast<double>(columns_) * cell_ + 2 * kBorder;
+    const double height = static_cast<double>(rows_) * cell_ + 2 * kBorder;
+    if (width * height / (kClearCell * kClearCell) > kMostClearSquares) return;
+    clear_x_ = origin_x_ - kBorder;
+    clear_y_ = origin_y_ - kBorder;
+    const int columns = static_cast<int>(std::ceil(width / kClearCell));
+    const int rows = static_cast<int>(std::ceil(height / kClearCell));
+    clear_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 255);
+    for (const Circle& c : circles) {
+        const double x = c.x, y = c.y, radius = std::fabs(static_cast<double>(c.radius));
+        // Float rounding of the rules' distance test moves a rim by far less than this.
+        const double margin = 2.0 + 1e-5 * (std::fabs(x) + std::fabs(y) + radius);
+        const double far = radius + margin + kBorder;
+        const int x0 = std::max(0, static_cast<int>((x - far - clear_x_) / kClearCell));
+        const int x1 = std::min(columns - 1, static_cast<int>((x + far - clear_x_) / kClearCell));
+        const int y0 = std::max(0, static_cast<int>((y - far - clear_y_) / kClearCell));
+        const int y1 = std::min(rows - 1, static_cast<int>((y + far - clear_y_) / kClearCell));
+        for (int row = y0; row <= y1; ++row) {
+            const double top = clear_y_ + row * kClearCell;
+            const double dy = std::max({top - y, 0.0, y - (top + kClearCell)});
+            for (int col = x0; col <= x1; ++col) {
+                const double left = clear_x_ + col * kClearCell;
+                const double dx = std::max({left - x, 0.0, x - (left + kClearCell)});
+                const double clear = std::sqrt(dx * dx + dy * dy) - radius - margin;
+                const uint8_t whole =
+                    clear <= 0.0 ? 0 : static_cast<uint8_t>(std::min(clear, 255.0));
+                uint8_t& square = clear_[static_cast<std::size_t>(row) * columns + col];
+                square = std::min(square, whole);
+            }
+        }
+    }
+    clear_columns_ = columns;
+    clear_rows_ = rows;
 }
 
 bool FeatureGrid::Cells(float x, float y, float reach, Range& out) const {
     if (columns_ == 0) return false;
-    const double x0 = (static_cast<double>(x) - reach - origin_x_) / cell_;
-    const double x1 = (static_cast<double>(x) + reach - origin_x_) / cell_;
-    const double y0 = (static_cast<double>(y) - reach - origin_y_) / cell_;
-    const double y1 = (static_cast<double>(y) + reach - origin_y_) / cell_;
+    // A multiply where a divide was: what it moves at a cell's edge the margin of Bounds absorbs.
+    const double cx = static_cast<double>(x) - origin_x_, cy = static_cast<double>(y) - origin_y_;
+    const double r = reach;
+    const double x0 = (cx - r) * per_cell_, x1 = (cx + r) * per_cell_;
+    const double y0 = (cy - r) * per_cell_, y1 = (cy + r) * per_cell_;
     // Written so that a NaN or a square wholly off the grid finds no cell.
     if (!(x1 >= 0.0 && y1 >= 0.0 && x0 < columns_ && y0 < rows_)) return false;
     out = {Clamp(x0, columns_), Clamp(y0, rows_), Clamp(x1, columns_), Clamp(y1, rows_)};
@@ -82,23 +129,6 @@ bool FeatureGrid::Cells(float x, float y, float reach, Range& out) const {
 }
 
 namespace {
-
-// What the grids were built from: a list that changed length, storage or end entries since
-// is not the one indexed.
-struct Stamp {
-    std::size_t size = 0;
-    const void* data = nullptr;
-    const void* front = nullptr;
-    const void* back = nullptr;
-};
-template <typename List>
-Stamp StampOf(const List& list) {
-    if (list.empty()) return {0, list.data(), nullptr, nullptr};
-    return {list.size(), list.data(), list.front().get(), list.back().get()};
-}
-bool operator==(const Stamp& a, const Stamp& b) {
-    return a.size == b.size && a.data == b.data && a.front == b.front && a.back == b.back;
-}
 
 template <typename List>
 std::vector<Circle> CirclesOf(const List& list) {
@@ -108,21 +138,17 @@ std::vector<Circle> CirclesOf(const List& list) {
     return circles;
 }
 
-struct Grids {
-    bool enabled = true;
-    bool built = false;
-    Stamp solids_stamp, soil_stamp;
-    FeatureGrid solids, soil;
-};
-Grids& G() {
-    static Grids grids;
-    return grids;
-}
-
 }  // namespace
 
+namespace feature_grids {
+Grids g_grids;
+}
+
+using feature_grids::g_grids;
+using feature_grids::StampOf;
+
 void BuildFeatureGrid() {
-    Grids& g = G();
+    feature_grids::Grids& g = g_grids;
     g.solids.Build(CirclesOf(g_objects));
     g.soil.Build(CirclesOf(g_unsnows));
     g.solids_stamp = StampOf(g_objects);
@@ -131,23 +157,9 @@ void BuildFeatureGrid() {
 }
 
 void ForgetFeatureGrid() {
-    G().built = false;
+    g_grids.built = false;
 }
 
 void SetFeatureGridEnabled(bool on) {
-    G().enabled = on;
-}
-
-const FeatureGrid* SolidGrid() {
-    const Grids& g = G();
-    if (!g.enabled || !g.built || !g.solids.Usable() || !(g.solids_stamp == StampOf(g_objects)))
-        return nullptr;
-    return &g.solids;
-}
-
-const FeatureGrid* SoilGrid() {
-    const Grids& g = G();
-    if (!g.enabled || !g.built || !g.soil.Usable() || !(g.soil_stamp == StampOf(g_unsnows)))
-        return nullptr;
-    return &g.soil;
+    g_grids.enabled = on;
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/state.h"
+
 struct Circle {
     float x;
     float y;
@@ -26,6 +28,9 @@ public:
     // that is not finite makes the grid decline every query (Usable() is false).
     void Build(const std::vector<Circle>& circles);
     bool Usable() const { return usable_; }
+    // Different for every build of every grid, so that an answer kept from one is not taken for
+    // another's.
+    uint64_t Serial() const { return serial_; }
 
     // The lowest index i among the circles that can lie within their radius plus |reach| of
     // (x, y) for which test(circle i) holds, or -1. The caller's test decides what counts.
@@ -38,9 +43,13 @@ private:
     };
     // The cells overlapping the square of half side `reach` around (x, y); false when none.
     bool Cells(float x, float y, float reach, Range& out) const;
+    // True when no circle's rim lies within `reach` of (x, y), as the clearance map knows it.
+    bool Clear(float x, float y, float reach) const;
+    void BuildClearance(const std::vector<Circle>& circles);
 
     bool usable_ = false;
-    double origin_x_ = 0.0, origin_y_ = 0.0, cell_ = kCellSize;
+    uint64_t serial_ = 0;
+    double origin_x_ = 0.0, origin_y_ = 0.0, cell_ = kCellSize, per_cell_ = 1.0 / kCellSize;
     int columns_ = 0, rows_ = 0;
     struct Item {
         uint32_t index;
@@ -48,20 +57,42 @@ private:
     };
     std::vector<uint32_t> start_;  // items of cell c: items_[start_[c] .. start_[c + 1])
     std::vector<Item> items_;
+
+    // Most queries find nothing: a finer map says, for each small square of the field and a
+    // border around it, how far it lies outside every circle (whole pixels, at most 255, less a
+    // margin for rounding), so that those are answered without opening a cell.
+    static constexpr double kClearCell = 16.0;
+    static constexpr int kMostClearSquares = 1 << 20;  // beyond it (a huge field) no map
+    double clear_x_ = 0.0, clear_y_ = 0.0;
+    int clear_columns_ = 0, clear_rows_ = 0;
+    std::vector<uint8_t> clear_;
 };
+
+inline bool FeatureGrid::Clear(float x, float y, float reach) const {
+    const double cx = (static_cast<double>(x) - clear_x_) * (1.0 / kClearCell);
+    const double cy = (static_cast<double>(y) - clear_y_) * (1.0 / kClearCell);
+    if (!(cx >= 0.0 && cy >= 0.0 && cx < clear_columns_ && cy < clear_rows_)) return false;
+    const std::size_t square =
+        static_cast<std::size_t>(cy) * static_cast<std::size_t>(clear_columns_) +
+        static_cast<std::size_t>(cx);
+    return static_cast<float>(clear_.data()[square]) > reach;
+}
 
 template <typename Test>
 int32_t FeatureGrid::First(float x, float y, float reach, Test test) const {
     Range r;
-    if (!Cells(x, y, std::fabs(reach), r)) return -1;
+    if (Clear(x, y, std::fabs(reach)) || !Cells(x, y, std::fabs(reach), r)) return -1;
     uint32_t best = UINT32_MAX;
+    // Plain pointers: the cells were sized when built, and a checked index costs here.
+    const uint32_t* start = start_.data();
+    const Item* items = items_.data();
     for (int row = r.y0; row <= r.y1; ++row) {
         for (int col = r.x0; col <= r.x1; ++col) {
             const std::size_t cell =
                 static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
                 static_cast<std::size_t>(col);
-            for (uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
-                const Item& item = items_[k];
+            for (uint32_t k = start[cell]; k < start[cell + 1]; ++k) {
+                const Item& item = items[k];
                 if (item.index >= best) break;  // ascending: nothing later in this cell can win
                 if (test(item.circle)) {
                     best = item.index;
@@ -81,6 +112,43 @@ void BuildFeatureGrid();
 void ForgetFeatureGrid();
 // Off, the rules always scan the lists: the reference the grid must agree with (tests).
 void SetFeatureGridEnabled(bool on);
-// The grid of g_objects or of g_unsnows when it may be used now, else nullptr.
-const FeatureGrid* SolidGrid();
-const FeatureGrid* SoilGrid();
+namespace feature_grids {
+// What the grids were built from: a list that changed length, storage or end entries since
+// is not the one indexed.
+struct Stamp {
+    std::size_t size = 0;
+    const void* data = nullptr;
+    const void* front = nullptr;
+    const void* back = nullptr;
+    bool operator==(const Stamp&) const = default;
+};
+template <typename List>
+Stamp StampOf(const List& list) {
+    if (list.empty()) return {0, list.data(), nullptr, nullptr};
+    return {list.size(), list.data(), list.front().get(), list.back().get()};
+}
+struct Grids {
+    bool enabled = true;
+    bool built = false;
+    Stamp solids_stamp, soil_stamp;
+    FeatureGrid solids, soil;
+};
+extern Grids g_grids;
+}  // namespace feature_grids
+
+// The grid of g_objects or of g_unsnows when it may be used now, else nullptr. Inline: the
+// rules ask for them hundreds of thousands of times a game.
+inline const FeatureGrid* SolidGrid() {
+    const feature_grids::Grids& g = feature_grids::g_grids;
+    if (!g.enabled || !g.built || !g.solids.Usable() ||
+        !(g.solids_stamp == feature_grids::StampOf(g_objects)))
+        return nullptr;
+    return &g.solids;
+}
+inline const FeatureGrid* SoilGrid() {
+    const feature_grids::Grids& g = feature_grids::g_grids;
+    if (!g.enabled || !g.built || !g.soil.Usable() ||
+        !(g.soil_stamp == feature_grids::StampOf(g_unsnows)))
+        return nullptr;
+    return &g.soil;
+}

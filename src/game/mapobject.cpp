@@ -77,25 +77,35 @@ SnowClumps SnowClumpsOn(float radius, float x, float y) {
     return out;
 }
 
-bool WithinReach(float ax, float ay, float bx, float by, double reach) {
-    const float dy = ay - by;
-    const float dx = ax - bx;
-    const float distance2 = dy * dy + dx * dx;
-    return reach * reach >= static_cast<double>(distance2);
-}
-
 namespace {
 bool CircleBlocks(const Circle& f, float cx, float cy, float r) {
     return WithinReach(cx, cy, f.x, f.y, static_cast<double>(f.radius) + static_cast<double>(r));
 }
 
+// The grid's answer to `question`, from the memo when it holds the same question (compared as
+// numbers: a NaN is never the same) from the same grid.
+template <typename Ask>
+int32_t Remembered(const FeatureGrid& grid, MapMemo* memo, const float (&question)[5], Ask ask) {
+    if (!memo) return ask();
+    const float* q = memo->question;
+    if (memo->grid == grid.Serial() && q[0] == question[0] && q[1] == question[1] &&
+        q[2] == question[2] && q[3] == question[3] && q[4] == question[4])
+        return memo->answer;
+    memo->grid = grid.Serial();
+    for (int i = 0; i < 5; ++i) memo->question[i] = question[i];
+    memo->answer = ask();
+    return memo->answer;
+}
+
 // The first feature in list order that blocks and passes `keep`: from the grid's cells near
 // the point when it is there, else by a scan of the whole list.
 template <typename Keep>
-const MapObject* FirstBlocker(float cx, float cy, float r, Keep keep) {
+const MapObject* FirstBlocker(float cx, float cy, float r, MapMemo* memo,
+                              const float (&question)[5], Keep keep) {
     auto blocks = [&](const Circle& f) { return keep(f) && CircleBlocks(f, cx, cy, r); };
     if (const FeatureGrid* grid = SolidGrid()) {
-        const int32_t i = grid->First(cx, cy, r, blocks);
+        const int32_t i =
+            Remembered(*grid, memo, question, [&] { return grid->First(cx, cy, r, blocks); });
         return i < 0 ? nullptr : g_objects[static_cast<std::size_t>(i)].get();
     }
     for (const auto& f : g_objects)
@@ -106,6 +116,23 @@ const MapObject* FirstBlocker(float cx, float cy, float r, Keep keep) {
 bool InPatch(const Circle& u, float px, float py) {
     return WithinReach(px, py, u.x, u.y, static_cast<double>(u.radius));
 }
+
+bool OnSoil(float px, float py, MapMemo* memo) {
+    if (const FeatureGrid* grid = SoilGrid())
+        return Remembered(*grid, memo, {px, py, 0.0f, 0.0f, 0.0f}, [&] {
+                   return grid->First(px, py, 0.0f,
+                                      [&](const Circle& u) { return InPatch(u, px, py); });
+               }) >= 0;
+    for (const auto& u : g_unsnows)
+        if (InPatch({u->x, u->y, u->radius}, px, py)) return true;
+    return false;
+}
+
+const MapObject* BlockerApartFrom(float cx, float cy, float r, float skip_x, float skip_y,
+                                  MapMemo* memo) {
+    return FirstBlocker(cx, cy, r, memo, {cx, cy, r, skip_x, skip_y},
+                        [&](const Circle& f) { return !(f.x == skip_x && f.y == skip_y); });
+}
 }  // namespace
 
 bool Blocks(const MapObject& feature, float cx, float cy, float r) {
@@ -113,18 +140,23 @@ bool Blocks(const MapObject& feature, float cx, float cy, float r) {
 }
 
 const MapObject* FindBlocker(float cx, float cy, float r) {
-    return FirstBlocker(cx, cy, r, [](const Circle&) { return true; });
+    return FirstBlocker(cx, cy, r, nullptr, {cx, cy, r, 0.0f, 0.0f},
+                        [](const Circle&) { return true; });
 }
 
 const MapObject* FindBlockerApartFrom(float cx, float cy, float r, float skip_x, float skip_y) {
-    return FirstBlocker(cx, cy, r,
-                        [&](const Circle& f) { return !(f.x == skip_x && f.y == skip_y); });
+    return BlockerApartFrom(cx, cy, r, skip_x, skip_y, nullptr);
+}
+
+const MapObject* FindBlockerApartFrom(float cx, float cy, float r, float skip_x, float skip_y,
+                                      MapMemo& memo) {
+    return BlockerApartFrom(cx, cy, r, skip_x, skip_y, &memo);
 }
 
 bool IsOnSoil(float px, float py) {
-    if (const FeatureGrid* grid = SoilGrid())
-        return grid->First(px, py, 0.0f, [&](const Circle& u) { return InPatch(u, px, py); }) >= 0;
-    for (const auto& u : g_unsnows)
-        if (InPatch({u->x, u->y, u->radius}, px, py)) return true;
-    return false;
+    return OnSoil(px, py, nullptr);
+}
+
+bool IsOnSoil(float px, float py, MapMemo& memo) {
+    return OnSoil(px, py, &memo);
 }

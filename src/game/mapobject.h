@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 class MapObject {
 public:
@@ -60,7 +61,21 @@ SnowClumps SnowClumpsOn(float radius, float x, float y);
 
 // Two circles meet when the squared distance (single precision, the y term first) is at most
 // the squared reach (the radii summed and squared in double). Touching counts.
-bool WithinReach(float ax, float ay, float bx, float by, double reach);
+// Inline: every mover asks it several times a frame.
+inline bool WithinReach(float ax, float ay, float bx, float by, double reach) {
+    const float dy = ay - by;
+    const float dx = ax - bx;
+    const float distance2 = dy * dy + dx * dx;
+    return reach * reach >= static_cast<double>(distance2);
+}
+
+// A mover's last question to the map and its answer. An animal hiding in a feature asks the
+// same ones frame after frame; the answer stands for as long as the grid that gave it.
+struct MapMemo {
+    uint64_t grid = 0;  // the serial of the grid that answered; 0: nothing kept
+    float question[5] = {};
+    int32_t answer = -1;
+};
 
 // The blocking rule: the first feature of g_objects that a mover of radius r standing at
 // (cx, cy) would touch, or nullptr.
@@ -68,6 +83,8 @@ const MapObject* FindBlocker(float cx, float cy, float r);
 // The same, passing over every feature centred on (skip_x, skip_y): a prey leaving its hiding
 // place does not slip straight back into it.
 const MapObject* FindBlockerApartFrom(float cx, float cy, float r, float skip_x, float skip_y);
+const MapObject* FindBlockerApartFrom(float cx, float cy, float r, float skip_x, float skip_y,
+                                      MapMemo& memo);
 inline bool IsBlocked(float cx, float cy, float r) {
     return FindBlocker(cx, cy, r) != nullptr;
 }
@@ -76,3 +93,4 @@ bool Blocks(const MapObject& feature, float cx, float cy, float r);
 
 // The soil rule: (px, py) lies inside some patch of g_unsnows, the rim included.
 bool IsOnSoil(float px, float py);
+bool IsOnSoil(float px, float py, MapMemo& memo);

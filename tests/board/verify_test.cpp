@@ -35,6 +35,16 @@ TEST(Verify, TodaysDailyHuntIsAcceptedWithItsOwnScore) {
     EXPECT_GT(a.at("frames").get<uint32_t>(), 7200u);
 }
 
+// A sound hunt is played without its state checks (its end is compared all the same); with
+// them it gets the very same answer.
+TEST(Verify, TheChecksChangeNoVerdictOfASoundHunt) {
+    const Bytes hunt = hunts::DailyHunt(hunts::Today());
+    const std::string plain = hunts::Run(FROSTMERE_VERIFY, hunt);
+    const std::string checked = hunts::Run(std::string(FROSTMERE_VERIFY) + " --checked", hunt);
+    EXPECT_TRUE(json::parse(plain).at("ok").get<bool>()) << plain;
+    EXPECT_EQ(plain, checked);
+}
+
 TEST(Verify, TheBotsOwnGameReachesWhatTheGamePrinted) {
     // Not a daily hunt: accepted as a game, with no day.
     const json a = Answer(hunts::BotGame());

@@ -68,11 +68,16 @@ protected:
             points.push_back({f->x, f->y - reach});
             points.push_back({f->x + reach * 0.6f, f->y + reach * 0.8f});
             points.push_back({std::nextafter(f->x - reach, -1e9f), f->y});
+            // Just outside, where the map of clear ground decides alone.
+            for (const float out : {0.5f, 2.5f, 9.0f, 17.0f})
+                points.push_back({f->x - reach * 0.6f - out, f->y + reach * 0.8f + out});
         }
         for (const auto& u : g_unsnows) {
             points.push_back({u->x - u->radius, u->y});
             points.push_back({u->x + u->radius * 0.8f, u->y - u->radius * 0.6f});
             points.push_back({u->x, std::nextafter(u->y + u->radius, 1e9f)});
+            for (const float out : {0.5f, 2.5f, 9.0f, 17.0f})
+                points.push_back({u->x + u->radius + out, u->y - out});
         }
         const float nan = std::numeric_limits<float>::quiet_NaN();
         const float inf = std::numeric_limits<float>::infinity();
@@ -172,6 +177,29 @@ TEST_F(FeatureGridTest, AChangedListIsScannedUntilTheNextBuild) {
         g_objects.push_back(std::make_unique<Stone>(100.0f, 100.0f));
     EXPECT_EQ(SolidGrid(), nullptr);
     EXPECT_EQ(FindBlocker(100.0f, 100.0f, 15.0f), g_objects.front().get());
+}
+
+// A mover keeps its last question and answer; another map, or the same lists changed, is asked
+// again rather than answered from what the mover kept.
+TEST_F(FeatureGridTest, AMoversKeptAnswerHoldsOnlyForTheGridThatGaveIt) {
+    RandomWorld(1, 5);
+    const Unsnow patch = *g_unsnows[0];
+    const float home_x = g_objects[0]->x, home_y = g_objects[0]->y;
+    MapMemo soil, blockers;
+    ASSERT_TRUE(IsOnSoil(patch.x, patch.y, soil));
+    ASSERT_NE(FindBlockerApartFrom(home_x, home_y, 15.0f, -1.0f, -1.0f, blockers), nullptr);
+    EXPECT_TRUE(IsOnSoil(patch.x, patch.y, soil));  // kept
+
+    // The same map again, every feature moved far off.
+    for (auto& u : g_unsnows) u->x += 1e5f;
+    for (auto& f : g_objects) f->x += 1e5f;
+    BuildFeatureGrid();
+    EXPECT_FALSE(IsOnSoil(patch.x, patch.y, soil));
+    EXPECT_EQ(FindBlockerApartFrom(home_x, home_y, 15.0f, -1.0f, -1.0f, blockers), nullptr);
+
+    // A list changed without a build is scanned: nothing kept is taken.
+    g_unsnows.push_back(std::make_unique<Unsnow>(patch.radius, patch.x, patch.y));
+    EXPECT_TRUE(IsOnSoil(patch.x, patch.y, soil));
 }
 
 // A feature with an endless radius blocks everywhere: no grid can hold it, so the rules scan.

@@ -69,7 +69,7 @@ Verdict Refuse(Verdict v, const char* reason, std::string detail) {
 
 }  // namespace
 
-Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today) {
+Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today, bool checks) {
     Verdict v;
     replay::Tape tape;
     std::string error;
@@ -113,6 +113,8 @@ Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today) {
     headless::SetVirtualAssets(true);  // nothing decoded: the rules never look at a picture
     SetFramesUnseen(true);
     SetHighScoreSaving(false);
+    replay::SetGameKeeping(false);
+    replay::SetStateChecks(checks);
     Watch watch;
     if (tape.begins_at_game) {
         // The game starts before the first frame, as it did when the hunt was played.
@@ -129,6 +131,7 @@ Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today) {
     v.state = HashGameState();
     v.score = watch.ended ? watch.score : g_score;
     v.catches = watch.catches;
+    v.played_again = true;
     // A slowed clock also leads the playback astray (the game goes on where it had ended):
     // the cause is named first.
     if (std::string why = CheckClockRate(watch.clocks); !why.empty())

@@ -22,13 +22,16 @@ struct Verdict {
     uint64_t state = 0;
     uint32_t rules = 0;  // the rules version the recording names (0: not read)
     std::vector<uint32_t> random_values;
-    std::optional<int64_t> day;
-    std::string played;  // the game's random value, frames and state at its end  // the daily hunt
-                         // of this day (days since 1970-01-01)
+    std::optional<int64_t> day;  // the daily hunt of this day (days since 1970-01-01)
+    std::string played;          // the game's random value, frames and state at its end
+    bool played_again = false;   // the refusal came from playing the hunt, not from its file
 };
 
-// `today`: the day the window of daily hunts is taken around.
-Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today);
+// `today`: the day the window of daily hunts is taken around. `checks`: the state is compared
+// with each check the recording holds. Without them a sound hunt plays several times faster and
+// gets the same verdict, since its end is compared all the same; a refused one is worth playing
+// again with them, which names the frame where it went astray.
+Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today, bool checks = true);
 
 // The days before and after `today` a daily hunt's value is looked for in.
 constexpr int kDaysBefore = 3;

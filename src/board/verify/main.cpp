@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // frostmere-verify: reads one hunt on standard input, plays it again and prints one JSON object.
+#include <fcntl.h>
 #include <getopt.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ void PrintHelp() {
         "not, score, catches, frames, state, rules (the rules version the recording names),\n"
         "random_values and day (when the hunt is the daily hunt of a day near today).\n"
         "  --today DAY   take the days around DAY rather than around today (UTC)\n"
+        "  --checked     compare the state with every check the recording holds (a refused\n"
+        "                hunt is played again so anyway, to name where it went astray)\n"
         "  --help, --version\n"
         "Exit status: 0 accepted, 1 refused, 2 bad command line.\n");
 }
@@ -71,14 +74,46 @@ nlohmann::json ToJson(const verify::Verdict& v) {
     return out;
 }
 
+// The game's state is the process's: a refused hunt is played again with every check by a fresh
+// verifier, which takes the hunt from a pipe made large enough to hold it (a child of the board
+// may not write files). Returns only if that cannot be done; the verdict of the playback without
+// checks then stands.
+void PlayAgainChecked(const std::vector<unsigned char>& file, int64_t today) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    const bool fits =
+        file.size() <= 65536 ||
+        fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(file.size())) >= static_cast<int>(file.size());
+    std::size_t done = 0;
+    while (fits && done < file.size()) {
+        const ssize_t n = write(fds[1], file.data() + done, file.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    close(fds[1]);
+    if (done != file.size() || dup2(fds[0], STDIN_FILENO) < 0) {
+        close(fds[0]);
+        return;
+    }
+    close(fds[0]);
+    std::string name = "frostmere-verify", checked = "--checked", at = "--today",
+                day = calendar::FormatDay(today);
+    char* args[] = {name.data(), checked.data(), at.data(), day.data(), nullptr};
+    std::fflush(nullptr);
+    execv("/proc/self/exe", args);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     static const option options[] = {{"today", required_argument, nullptr, 't'},
+                                     {"checked", no_argument, nullptr, 'c'},
                                      {"help", no_argument, nullptr, 'h'},
                                      {"version", no_argument, nullptr, 'v'},
                                      {nullptr, 0, nullptr, 0}};
     int64_t today = calendar::DayOf(calendar::NowSeconds());
+    bool checked = false;
     opterr = 0;
     for (int c; (c = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
         switch (c) {
@@ -91,6 +126,9 @@ int main(int argc, char** argv) {
                 today = *day;
                 break;
             }
+            case 'c':
+                checked = true;
+                break;
             case 'h':
                 PrintHelp();
                 return 0;
@@ -118,10 +156,11 @@ int main(int argc, char** argv) {
         // Whatever the game would print goes to standard error: standard output is the JSON's.
         const int out = dup(STDOUT_FILENO);
         dup2(STDERR_FILENO, STDOUT_FILENO);
-        verdict = verify::VerifyHunt(file, today);
+        verdict = verify::VerifyHunt(file, today, checked);
         std::fflush(stdout);
         dup2(out, STDOUT_FILENO);
         close(out);
+        if (!verdict.ok && verdict.played_again && !checked) PlayAgainChecked(file, today);
     }
     std::printf("%s\n", ToJson(verdict).dump().c_str());
     std::fflush(stdout);

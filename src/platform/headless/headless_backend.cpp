@@ -35,6 +35,7 @@ struct State {
     int64_t clock_base = 0;  // virtual ms at frame 0
     std::array<unsigned char, 256> held{};
     std::array<unsigned char, 256> taps{};  // pressed and let go since the last read
+    bool tapped = false;                    // any since the last read
     std::vector<KeySpan> script;
     bool virtual_assets = false;
     int next_image = 0, next_font = 0, next_sound = 0;
@@ -152,8 +153,11 @@ public:
     void ReadKeyboard(unsigned char table[256]) override {
         const State& s = St();
         std::memcpy(table, s.held.data(), 256);
-        for (size_t k = 0; k < 256; ++k) table[k] |= s.taps[k];
-        St().taps.fill(0);
+        if (s.tapped) {
+            for (size_t k = 0; k < 256; ++k) table[k] |= s.taps[k];
+            St().taps.fill(0);
+            St().tapped = false;
+        }
         for (const KeySpan& k : s.script)
             if (s.frames >= k.first && s.frames <= k.last) table[k.code] = 1;
         if (s.key_provider) s.key_provider(table);
@@ -233,7 +237,10 @@ void SetKey(int scan_code, bool down) {
     if (scan_code >= 0 && scan_code < 256) St().held[scan_code] = down ? 1 : 0;
 }
 void TapKey(int scan_code) {
-    if (scan_code >= 0 && scan_code < 256) St().taps[static_cast<size_t>(scan_code)] = 1;
+    if (scan_code >= 0 && scan_code < 256) {
+        St().taps[static_cast<size_t>(scan_code)] = 1;
+        St().tapped = true;
+    }
 }
 void ReleaseAllKeys() {
     St().held.fill(0);

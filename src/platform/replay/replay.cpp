@@ -74,6 +74,8 @@ State& St() {
 struct Game {
     uint32_t rules = 0;
     uint64_t (*state_hash)() = nullptr;
+    bool checks = true;
+    bool keeping = true;
 };
 Game& TheGame() {
     static Game game;
@@ -154,7 +156,7 @@ bool CheckState(Player& pl) {
     Event e;
     if (!Take(EventKind::check, e)) return false;
     uint64_t (*hash)() = TheGame().state_hash;
-    if (!hash) return true;
+    if (!hash || !TheGame().checks) return true;
     if (const uint64_t now = hash(); now != e.hash) {
         char line[160];
         std::snprintf(line, sizeof line,
@@ -184,7 +186,17 @@ bool PlayFrame(Player& pl, int32_t& clock) {
 }  // namespace
 
 void SetGame(uint32_t rules_version, uint64_t (*state_hash)()) {
-    TheGame() = {rules_version, state_hash};
+    Game& g = TheGame();
+    g.rules = rules_version;
+    g.state_hash = state_hash;
+}
+
+void SetStateChecks(bool on) {
+    TheGame().checks = on;
+}
+
+void SetGameKeeping(bool on) {
+    TheGame().keeping = on;
 }
 
 uint32_t RulesVersion() {
@@ -209,6 +221,7 @@ Tape RecordedTape(int32_t score, uint64_t state_hash) {
 }
 
 void KeepGameFromHere() {
+    if (!TheGame().keeping) return;
     State& s = St();
     Keeper& k = s.keep;
     k.phase = Keeper::Phase::playing;

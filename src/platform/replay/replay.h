@@ -21,6 +21,11 @@ namespace replay {
 // hash for the checks (null: none).
 void SetGame(uint32_t rules_version, uint64_t (*state_hash)());
 uint32_t RulesVersion();
+// A playback that only wants the end of what it plays (a verifier) skips the work done for
+// others: the state hash at each check the tape holds (its checks are passed over unread), and
+// keeping the game it plays. Both are on unless turned off.
+void SetStateChecks(bool on);
+void SetGameKeeping(bool on);
 
 // ---- The run's mode --------------------------------------------------------------------------
 
