@@ -10,6 +10,7 @@
 
 #include "platform/sdl/sdl_renderer_choice.h"
 #include "platform/web/web_frame.h"
+#include "platform/web/web_page.h"
 
 namespace {
 
@@ -110,9 +111,22 @@ void SdlVideo::Clear() {
 void SdlVideo::Present() {
     if (!renderer_) return;
     compose_.BeforePresent();
-    SDL_RenderPresent(renderer_.get());
+    if (!PresentOnPage()) SDL_RenderPresent(renderer_.get());
     images_.StartDecoding();
     images_.FinishDecoded();
+}
+
+bool SdlVideo::PresentOnPage() {
+    if constexpr (web::kPage) {
+        if (!software_) return false;
+        SDL_Surface* s = SDL_GetWindowSurface(window_.get());
+        if (!s || s->format->format != SDL_PIXELFORMAT_XBGR8888 || s->pitch != s->w * 4 ||
+            SDL_RenderFlush(renderer_.get()) != 0)
+            return false;
+        web::PutFrame(static_cast<uint32_t*>(s->pixels), s->w, s->h);
+        return true;
+    }
+    return false;
 }
 
 void SdlVideo::RebuildTextures(bool device_lost) {

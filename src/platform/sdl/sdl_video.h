@@ -78,6 +78,8 @@ public:
 
 private:
     using Image = SdlImages::Image;
+    // In a page drawing on a 2D canvas, the frame goes to the canvas without SDL's present.
+    bool PresentOnPage();
     // A picture stretched to w x h once, as SDL stretches it, for the compositor, which would
     // otherwise have SDL stretch it again on every draw.
     struct Stretched {

@@ -99,7 +99,8 @@
     mode: "",        // "worklet" or "buffer" once playing
     pull: null,      // SDL's handler: fills a buffer of frames from the mixer
     frames: 0,
-    ahead: 0,        // seconds kept queued
+    ahead: 0,        // seconds queued after a top-up
+    low: 0,          // seconds queued below which it is topped up
     until: 0,        // the context's time at which the queue runs out
     node: null,
     queue: [],       // the script node's queue
@@ -125,13 +126,14 @@
       if (S.until < now) S.until = now;
       var step = S.frames / context.sampleRate;
       var blocks = [];
+      if (S.until - now >= S.low) return;
       while (S.until - now < S.ahead) {
         blocks.push(S.make());
         S.until += step;
       }
       if (!blocks.length) return;
       if (S.mode === "worklet") {
-        // One message a frame: each costs the main thread more than the copy it carries.
+        // A message every few frames: each costs the main thread more than the copy it carries.
         var buffers = [];
         blocks.forEach(function(b) { b.forEach(function(a) { buffers.push(a.buffer); }); });
         S.node.port.postMessage(blocks, buffers);
@@ -159,7 +161,10 @@
         if (worklet) {
           S.node = new AudioWorkletNode(context, "frostmere-sound",
                                         {numberOfInputs: 0, outputChannelCount: [CHANNELS]});
-          S.ahead = 0.1;
+          // Topped up to 120 ms when less than 70 are left: about every third frame, and a hitch
+          // of 70 ms is heard as a gap rather than old sound.
+          S.ahead = 0.12;
+          S.low = 0.07;
           S.mode = "worklet";
         } else {
           // Called every 8192 frames (170 ms), many frames of the game: with 4096 a busy
@@ -167,6 +172,7 @@
           S.node = context.createScriptProcessor(8192, 0, CHANNELS);
           S.node.onaudioprocess = S.play;
           S.ahead = 0.25;
+          S.low = 0.25;
           S.mode = "buffer";
         }
         S.node.connect(context.destination);

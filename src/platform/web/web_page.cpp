@@ -16,6 +16,21 @@ EM_JS(void, PageKeys, (unsigned char* table), {
 EM_JS(void, PageFeedSound, (), {
     if (Module.frostmereSound) Module.frostmereSound.pump();
 });
+EM_JS(void, PagePutFrame, (const uint32_t* pixels, int w, int h), {
+    var P = Module.frostmereFrame || (Module.frostmereFrame = {});
+    if (P.canvas !== Module.canvas) {
+        P.canvas = Module.canvas;
+        P.context = P.canvas.getContext("2d");
+        P.image = null;
+    }
+    // A view of the memory, made again only when the memory grew (its buffer is then another).
+    if (!P.image || P.image.data.buffer !== HEAPU8.buffer || P.at !== pixels ||
+        P.image.width !== w || P.image.height !== h) {
+        P.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4), w, h);
+        P.at = pixels;
+    }
+    P.context.putImageData(P.image, 0, 0);
+});
 EM_JS(void, PageShowMessage, (const char* text), {
     if (Module.frostmereSay) Module.frostmereSay(UTF8ToString(text));
 });
@@ -50,6 +65,12 @@ void AddPageKeys(unsigned char table[256]) {
 
 void FeedSound() {
     PageFeedSound();
+}
+
+void PutFrame(uint32_t* pixels, int width, int height) {
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (std::size_t i = 0; i < n; ++i) pixels[i] |= 0xFF000000u;
+    PagePutFrame(pixels, width, height);
 }
 
 void ShowMessage(const std::string& text) {

@@ -21,6 +21,11 @@ bool TakeHidden();
 void AddPageKeys(unsigned char table[256]);
 // Once a frame: the page's sound node given what the mixer made, as far ahead as it keeps.
 void FeedSound();
+// The window's pixels (SDL's XBGR8888, rows unpadded) onto the page's 2D canvas, their unused
+// bytes set opaque on the way. SDL's own way copies them into a picture of its own and sets
+// every alpha in a JavaScript loop, about a millisecond a frame; this hands the canvas a view
+// of the game's memory.
+void PutFrame(uint32_t* pixels, int width, int height);
 // The game's last word, shown by the page in place of the picture, as plain text.
 void ShowMessage(const std::string& text);
 
