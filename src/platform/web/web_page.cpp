@@ -18,14 +18,14 @@ EM_JS(void, PageFeedSound, (), {
 });
 EM_JS(void, PagePutFrame, (const uint32_t* pixels, int w, int h), {
     var P = Module.frostmereFrame || (Module.frostmereFrame = {});
-    if (P.canvas !== Module.canvas) {
+    if (P.canvas != Module.canvas) {
         P.canvas = Module.canvas;
         P.context = P.canvas.getContext("2d");
         P.image = null;
     }
     // A view of the memory, made again only when the memory grew (its buffer is then another).
-    if (!P.image || P.image.data.buffer !== HEAPU8.buffer || P.at !== pixels ||
-        P.image.width !== w || P.image.height !== h) {
+    if (!P.image || P.image.data.buffer != HEAPU8.buffer || P.at != pixels || P.image.width != w ||
+        P.image.height != h) {
         P.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4), w, h);
         P.at = pixels;
     }
