@@ -11,22 +11,29 @@
 
 void Charcter::LeaveTracks(const TrailStyle& style, float old_x, float old_y) {
     const int32_t now = g_now;
-    const bool on_soil = IsOnSoil(x, y, soil_);
+    // Asked only when a print or a step sound depends on it: most frames of most animals need
+    // neither, and the answer is the same whenever it is asked within the frame.
+    int on_soil = -1;
+    auto soil = [&] {
+        if (on_soil < 0) on_soil = IsOnSoil(x, y, soil_) ? 1 : 0;
+        return on_soil == 1;
+    };
 
-    if (!on_soil &&
-        (trail.empty() ||
-         ClockBefore(trail.back().expiry, ClockAdd(now, kFootprintLifeMs - style.spacing_ms))))
+    if ((trail.empty() ||
+         ClockBefore(trail.back().expiry, ClockAdd(now, kFootprintLifeMs - style.spacing_ms))) &&
+        !soil())
         trail.push_back({ClockAdd(now, kFootprintLifeMs), x, y, direction, style.kind});
 
     while (!trail.empty() && ClockBefore(trail.front().expiry, now)) trail.pop_front();
 
-    const int* sound = on_soil ? style.soil_sound : style.snow_sound;
-    if (!sound || (x == old_x && y == old_y)) return;
+    if (x == old_x && y == old_y) return;
     if (!style.heard_anywhere) {
         const float dx = g_player.x - x;
         const float dy = g_player.y - y;
         if (!(dx * dx + dy * dy < 90000.0f)) return;  // 300 px, exactly 300 is out of earshot
     }
+    const int* sound = soil() ? style.soil_sound : style.snow_sound;
+    if (!sound) return;
     // One handle per class: a class's step that is still sounding silences its kin.
     if (IsSoundPlaying(*sound) != 0) return;
     // Heard from its side with headphones; the player's own steps stay in the middle.

@@ -63,8 +63,8 @@ protected:
 
     Charcter(float radius_, float x_, float y_) : radius(radius_), x(x_), y(y_) {}
 
-    // Everything after the move, in order: the soil test at the new position, laying a print,
-    // ageing the trail, and the step sound when the position changed since (old_x, old_y).
+    // Everything after the move, in order: laying a print (none on soil), ageing the trail, and
+    // the step sound (the soil's or the snow's) when the position changed since (old_x, old_y).
     void LeaveTracks(const TrailStyle& style, float old_x, float old_y);
     // The trail, oldest first, fading out over each print's last five seconds.
     void DrawTrail(const Cells& cells) const;
