@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "creatures/predator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "creatures/assertion.h"
@@ -16,8 +17,48 @@ Heading HeadToward(Vec2 position, Vec2 target) {
     return dy >= 0.0f ? Heading{{0, 1}, 2} : Heading{{0, -1}, 0};
 }
 
+namespace {
+// The square around the player's prints, found at the first search of a turn.
+struct TrailBounds {
+    bool still = false;
+    bool known = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+TrailBounds g_trail_bounds;
+
+// True when no print can lie within `radius` of `position`: it is farther than that, and a
+// margin well past float rounding, from the square around them all.
+bool BeyondTrail(Vec2 position, float radius) {
+    TrailBounds& b = g_trail_bounds;
+    const auto& trail = g_player.trail;
+    if (!b.still || trail.empty()) return false;
+    if (!b.known) {
+        b.x0 = b.x1 = trail.front().x;
+        b.y0 = b.y1 = trail.front().y;
+        for (const Footprint& f : trail) {
+            b.x0 = std::min<double>(b.x0, f.x);
+            b.x1 = std::max<double>(b.x1, f.x);
+            b.y0 = std::min<double>(b.y0, f.y);
+            b.y1 = std::max<double>(b.y1, f.y);
+        }
+        b.known = true;
+    }
+    const double x = position.x, y = position.y;
+    const double margin = std::fabs(static_cast<double>(radius)) + 1.0 +
+                          1e-5 * (std::fabs(x) + std::fabs(y) + std::fabs(b.x0) + std::fabs(b.x1) +
+                                  std::fabs(b.y0) + std::fabs(b.y1));
+    return x < b.x0 - margin || x > b.x1 + margin || y < b.y0 - margin || y > b.y1 + margin;
+}
+}  // namespace
+
+void PlayerTrailStandsStill(bool still) {
+    g_trail_bounds = {};
+    g_trail_bounds.still = still;
+}
+
 Position FindPlayerFootprint(Vec2 position, float radius) {
     const auto& trail = g_player.trail;
+    if (BeyondTrail(position, radius)) return {-1.0f, -1.0f};
     for (auto it = trail.rbegin(); it != trail.rend(); ++it) {
         const float dx = it->x - position.x;
         const float dy = it->y - position.y;

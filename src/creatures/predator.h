@@ -18,6 +18,10 @@ struct Heading {
 Heading HeadToward(Vec2 position, Vec2 target);
 // The newest print of the player's trail within `radius` of `position`, or (-1, -1).
 Position FindPlayerFootprint(Vec2 position, float radius);
+// While the animals take their turn the player's trail stands still (only the player's own step
+// changes it): the game says so, and a predator farther than its search from all of the trail
+// is then answered without looking at each print.
+void PlayerTrailStandsStill(bool still);
 
 // The fields and decisions of a predator. Snake and Wolf each hold these beside Animal.
 class Predator {

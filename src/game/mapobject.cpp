@@ -82,56 +82,39 @@ bool CircleBlocks(const Circle& f, float cx, float cy, float r) {
     return WithinReach(cx, cy, f.x, f.y, static_cast<double>(f.radius) + static_cast<double>(r));
 }
 
-// The grid's answer to `question`, from the memo when it holds the same question (compared as
-// numbers: a NaN is never the same) from the same grid.
-template <typename Ask>
-int32_t Remembered(const FeatureGrid& grid, MapMemo* memo, const float (&question)[5], Ask ask) {
-    if (!memo) return ask();
-    const float* q = memo->question;
-    if (memo->grid == grid.Serial() && q[0] == question[0] && q[1] == question[1] &&
-        q[2] == question[2] && q[3] == question[3] && q[4] == question[4])
-        return memo->answer;
-    memo->grid = grid.Serial();
-    for (int i = 0; i < 5; ++i) memo->question[i] = question[i];
-    memo->answer = ask();
-    return memo->answer;
+// The first feature in list order that blocks and passes `keep`, as an index into g_objects:
+// from the grid's cells near the point when it is there, else by a scan of the whole list.
+template <typename Keep>
+int32_t FirstBlocker(const FeatureGrid* grid, float cx, float cy, float r, Keep keep) {
+    auto blocks = [&](const Circle& f) { return keep(f) && CircleBlocks(f, cx, cy, r); };
+    if (grid) return grid->First(cx, cy, r, blocks);
+    for (std::size_t i = 0; i < g_objects.size(); ++i) {
+        const MapObject& f = *g_objects[i];
+        if (blocks({f.x, f.y, f.radius})) return static_cast<int32_t>(i);
+    }
+    return -1;
 }
 
-// The first feature in list order that blocks and passes `keep`: from the grid's cells near
-// the point when it is there, else by a scan of the whole list.
-template <typename Keep>
-const MapObject* FirstBlocker(float cx, float cy, float r, MapMemo* memo,
-                              const float (&question)[5], Keep keep) {
-    auto blocks = [&](const Circle& f) { return keep(f) && CircleBlocks(f, cx, cy, r); };
-    if (const FeatureGrid* grid = SolidGrid()) {
-        const int32_t i =
-            Remembered(*grid, memo, question, [&] { return grid->First(cx, cy, r, blocks); });
-        return i < 0 ? nullptr : g_objects[static_cast<std::size_t>(i)].get();
-    }
-    for (const auto& f : g_objects)
-        if (blocks({f->x, f->y, f->radius})) return f.get();
-    return nullptr;
+const MapObject* Feature(int32_t i) {
+    return i < 0 ? nullptr : g_objects[static_cast<std::size_t>(i)].get();
+}
+
+int32_t BlockerApartFrom(const FeatureGrid* grid, float cx, float cy, float r, float skip_x,
+                         float skip_y) {
+    return FirstBlocker(grid, cx, cy, r,
+                        [&](const Circle& f) { return !(f.x == skip_x && f.y == skip_y); });
 }
 
 bool InPatch(const Circle& u, float px, float py) {
     return WithinReach(px, py, u.x, u.y, static_cast<double>(u.radius));
 }
 
-bool OnSoil(float px, float py, MapMemo* memo) {
-    if (const FeatureGrid* grid = SoilGrid())
-        return Remembered(*grid, memo, {px, py, 0.0f, 0.0f, 0.0f}, [&] {
-                   return grid->First(px, py, 0.0f,
-                                      [&](const Circle& u) { return InPatch(u, px, py); });
-               }) >= 0;
+bool OnSoil(const FeatureGrid* grid, float px, float py) {
+    if (grid)
+        return grid->First(px, py, 0.0f, [&](const Circle& u) { return InPatch(u, px, py); }) >= 0;
     for (const auto& u : g_unsnows)
         if (InPatch({u->x, u->y, u->radius}, px, py)) return true;
     return false;
-}
-
-const MapObject* BlockerApartFrom(float cx, float cy, float r, float skip_x, float skip_y,
-                                  MapMemo* memo) {
-    return FirstBlocker(cx, cy, r, memo, {cx, cy, r, skip_x, skip_y},
-                        [&](const Circle& f) { return !(f.x == skip_x && f.y == skip_y); });
 }
 }  // namespace
 
@@ -140,23 +123,32 @@ bool Blocks(const MapObject& feature, float cx, float cy, float r) {
 }
 
 const MapObject* FindBlocker(float cx, float cy, float r) {
-    return FirstBlocker(cx, cy, r, nullptr, {cx, cy, r, 0.0f, 0.0f},
-                        [](const Circle&) { return true; });
+    return Feature(FirstBlocker(SolidGrid(), cx, cy, r, [](const Circle&) { return true; }));
 }
 
 const MapObject* FindBlockerApartFrom(float cx, float cy, float r, float skip_x, float skip_y) {
-    return BlockerApartFrom(cx, cy, r, skip_x, skip_y, nullptr);
+    return Feature(BlockerApartFrom(SolidGrid(), cx, cy, r, skip_x, skip_y));
 }
 
+// What a memo keeps comes from a grid only: a list changed since its build is scanned.
 const MapObject* FindBlockerApartFrom(float cx, float cy, float r, float skip_x, float skip_y,
                                       MapMemo& memo) {
-    return BlockerApartFrom(cx, cy, r, skip_x, skip_y, &memo);
+    const FeatureGrid* grid = SolidGrid();
+    if (!grid) return Feature(BlockerApartFrom(nullptr, cx, cy, r, skip_x, skip_y));
+    if (!memo.Holds(grid->Serial(), cx, cy, r, skip_x, skip_y))
+        memo.Keep(grid->Serial(), cx, cy, r, skip_x, skip_y,
+                  BlockerApartFrom(grid, cx, cy, r, skip_x, skip_y));
+    return Feature(memo.answer);
 }
 
 bool IsOnSoil(float px, float py) {
-    return OnSoil(px, py, nullptr);
+    return OnSoil(SoilGrid(), px, py);
 }
 
 bool IsOnSoil(float px, float py, MapMemo& memo) {
-    return OnSoil(px, py, &memo);
+    const FeatureGrid* grid = SoilGrid();
+    if (!grid) return OnSoil(nullptr, px, py);
+    if (!memo.Holds(grid->Serial(), px, py, 0.0f, 0.0f, 0.0f))
+        memo.Keep(grid->Serial(), px, py, 0.0f, 0.0f, 0.0f, OnSoil(grid, px, py) ? 1 : 0);
+    return memo.answer == 1;
 }

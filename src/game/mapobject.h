@@ -75,6 +75,21 @@ struct MapMemo {
     uint64_t grid = 0;  // the serial of the grid that answered; 0: nothing kept
     float question[5] = {};
     int32_t answer = -1;
+
+    // The same question (compared as numbers: a NaN is never the same) of the same grid.
+    bool Holds(uint64_t serial, float a, float b, float c, float d, float e) const {
+        return grid == serial && question[0] == a && question[1] == b && question[2] == c &&
+               question[3] == d && question[4] == e;
+    }
+    void Keep(uint64_t serial, float a, float b, float c, float d, float e, int32_t reply) {
+        grid = serial;
+        question[0] = a;
+        question[1] = b;
+        question[2] = c;
+        question[3] = d;
+        question[4] = e;
+        answer = reply;
+    }
 };
 
 // The blocking rule: the first feature of g_objects that a mover of radius r standing at

@@ -3,6 +3,7 @@
 
 #include "app/accessibility.h"
 #include "app/assets.h"
+#include "creatures/predator.h"
 #include "game/footprintfield.h"
 #include "game/state.h"
 #include "game/world.h"
@@ -53,9 +54,11 @@ void UpdateGame() {
     for (std::size_t i = 0; i < g_animals.size(); ++i) SettleContact(i);
     g_camera_x = 225 - static_cast<int32_t>(g_player.x);
     g_camera_y = 225 - static_cast<int32_t>(g_player.y);
+    PlayerTrailStandsStill(true);
     for (std::size_t i = 0; i < g_animals.size(); ++i) {
         g_animals[i]->Update();
         SettleContact(i);
     }
+    PlayerTrailStandsStill(false);
     ExpireFootprints();
 }

@@ -2,6 +2,7 @@
 // Snakes and wolves: prowling, spotting the player or its trail, the hunt and its end, blocking.
 #include "creatures/predator.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -32,6 +33,37 @@ TEST_F(PredatorHelpers, HeadTowardGoesAlongTheLongerAxisTiesHorizontal) {
         EXPECT_EQ(h.step.y, c.vy) << c.dx << "," << c.dy;
         EXPECT_EQ(h.direction, c.direction) << c.dx << "," << c.dy;
     }
+}
+
+// While the trail stands still a predator far from all of it is answered without a scan: the
+// answers are a scan's, right at the edge of the search too.
+TEST_F(PredatorHelpers, AStillTrailGivesTheSameFindsAsAScan) {
+    const Position prints[] = {{1000.0f, 1000.0f}, {1030.0f, 1010.0f}, {1060.0f, 990.0f}};
+    for (const Position& p : prints) g_player.trail.push_back({g_now + 5000, p.x, p.y, 0, 0});
+    const Vec2 asked[] = {
+        {1210.0f, 990.0f},                           // exactly 150 right of the rightmost
+        {std::nextafter(1210.0f, 2000.0f), 990.0f},  // a hair beyond
+        {850.0f, 1000.0f},
+        {849.0f, 1000.0f},
+        {1030.0f, 1160.0f},
+        {1030.0f, 1161.0f},
+        {1000.0f, 840.0f},
+        {1000.0f, 839.9f},
+        {5000.0f, 5000.0f},
+        {-1e30f, 1000.0f},
+        {std::nanf(""), 1000.0f},
+    };
+    for (const Vec2& at : asked) {
+        const Position scanned = FindPlayerFootprint(at, 150.0f);
+        PlayerTrailStandsStill(true);
+        const Position still = FindPlayerFootprint(at, 150.0f);
+        PlayerTrailStandsStill(false);
+        EXPECT_EQ(still.x, scanned.x) << at.x << ", " << at.y;
+        EXPECT_EQ(still.y, scanned.y) << at.x << ", " << at.y;
+    }
+    // Both answers occur, or the table shows nothing.
+    EXPECT_EQ(FindPlayerFootprint({1210.0f, 990.0f}, 150.0f).x, 1060.0f);
+    EXPECT_EQ(FindPlayerFootprint({849.0f, 1000.0f}, 150.0f).x, -1.0f);
 }
 
 TEST_F(PredatorHelpers, FindPlayerFootprintTakesTheNewestWithin150) {
