@@ -26,13 +26,17 @@ void EnemyContact(const Animal& enemy) {
     g_stunned = true;
 }
 
-void SettleContact(std::size_t slot) {
+// Asked twice an animal a frame and nearly always false: the test is kept inline in the loops.
+[[gnu::noinline]] void Contact(std::size_t slot) {
     const Animal& a = *g_animals[slot];
-    if (!TouchesPlayer(a)) return;
     if (a.enemy)
         EnemyContact(a);
     else
         CatchAnimal(slot);
+}
+
+[[gnu::always_inline]] inline void SettleContact(std::size_t slot) {
+    if (TouchesPlayer(*g_animals[slot])) Contact(slot);
 }
 
 }  // namespace
