@@ -430,6 +430,40 @@ TEST(BoardServer, AVerifierThatCrashesHangsOrRamblesCostsOnlyItsChild) {
     EXPECT_EQ(res->status, 200);
 }
 
+// A verifier child makes only the calls a verifier needs: one that reaches out is stopped there
+// and one that would write is refused, and nothing of either happens.
+TEST(BoardServer, AVerifierChildMakesOnlyTheCallsAVerifierMakes) {
+    const std::string dir = TempDir();
+    const std::string kept = dir + "/kept", made = dir + "/made";
+    std::fclose(std::fopen(kept.c_str(), "w"));
+    BoardServer server(TempDir(), "", {"--verifier", FROSTMERE_FAKE_VERIFY});
+    auto c = server.Client();
+    const std::string refused = "made a system call the sandbox refuses";
+    const struct {
+        std::string body;
+        const char* error;
+        std::string detail;
+    } cases[] = {
+        {"socket", "unverifiable", refused},
+        {"unlink " + kept, "unverifiable", refused},
+        {"create " + made, "errno-13", ""},  // EACCES, as a read-only file system would
+        {"crash", "unverifiable", "crashed"},
+    };
+    for (const auto& k : cases) {
+        auto res = c->Post("/api/hunts?name=Eve", k.body, kHuntType);
+        ASSERT_TRUE(res) << k.body;
+        EXPECT_EQ(res->status, 422) << k.body;
+        const json answer = json::parse(res->body);
+        EXPECT_EQ(answer.value("error", ""), k.error) << k.body << ": " << res->body;
+        EXPECT_EQ(answer.value("detail", ""), k.detail) << k.body << ": " << res->body;
+    }
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_FALSE(std::filesystem::exists(made));
+    auto res = c->Get("/api/health");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
 // Every hunt that got a 201 is there after the server was killed in the middle of a burst, each
 // with its recording.
 TEST(BoardServer, AHuntAcknowledgedSurvivesAKill) {

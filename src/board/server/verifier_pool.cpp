@@ -5,7 +5,6 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
-#include <seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -19,109 +18,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "board/server/verifier_filter.h"
+
 namespace board {
 
 namespace {
 
 constexpr std::size_t kMostOutput = 64 << 10;
-
-// The child's filter: everything a program needs to start and compute, nothing that reaches
-// the network, other processes or the files' names. Built with libseccomp in the parent and
-// handed to the child as a ready BPF program, since a child of a threaded server may only make
-// plain system calls until it execs.
-std::vector<unsigned char> MakeFilter() {
-    scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
-    if (!ctx) throw std::runtime_error("seccomp_init failed");
-    const uint32_t deny = SCMP_ACT_ERRNO(EACCES);
-    const int denied[] = {
-        SCMP_SYS(socket),
-        SCMP_SYS(socketpair),
-        SCMP_SYS(connect),
-        SCMP_SYS(bind),
-        SCMP_SYS(listen),
-        SCMP_SYS(accept),
-        SCMP_SYS(accept4),
-        SCMP_SYS(sendto),
-        SCMP_SYS(sendmsg),
-        SCMP_SYS(recvfrom),
-        SCMP_SYS(recvmsg),
-        SCMP_SYS(kill),
-        SCMP_SYS(process_vm_readv),
-        SCMP_SYS(process_vm_writev),
-        SCMP_SYS(mount),
-        SCMP_SYS(umount2),
-        SCMP_SYS(chroot),
-        SCMP_SYS(pivot_root),
-        SCMP_SYS(setns),
-        SCMP_SYS(unshare),
-        SCMP_SYS(keyctl),
-        SCMP_SYS(add_key),
-        SCMP_SYS(request_key),
-        SCMP_SYS(bpf),
-        SCMP_SYS(perf_event_open),
-        SCMP_SYS(io_uring_setup),
-        SCMP_SYS(open_by_handle_at),
-        SCMP_SYS(init_module),
-        SCMP_SYS(finit_module),
-        SCMP_SYS(delete_module),
-        SCMP_SYS(reboot),
-        SCMP_SYS(swapon),
-        SCMP_SYS(swapoff),
-        SCMP_SYS(unlink),
-        SCMP_SYS(unlinkat),
-        SCMP_SYS(rename),
-        SCMP_SYS(renameat),
-        SCMP_SYS(renameat2),
-        SCMP_SYS(mkdir),
-        SCMP_SYS(mkdirat),
-        SCMP_SYS(rmdir),
-        SCMP_SYS(link),
-        SCMP_SYS(linkat),
-        SCMP_SYS(symlink),
-        SCMP_SYS(symlinkat),
-        SCMP_SYS(chmod),
-        SCMP_SYS(fchmodat),
-        SCMP_SYS(chown),
-        SCMP_SYS(fchownat),
-        SCMP_SYS(lchown),
-        SCMP_SYS(truncate),
-        SCMP_SYS(fork),
-        SCMP_SYS(vfork),
-#ifndef FROSTMERE_SANITIZED
-        // LeakSanitizer stops the program with ptrace to look for leaks.
-        SCMP_SYS(ptrace),
-#endif
-    };
-    int rc = 0;
-    for (int call : denied) rc |= seccomp_rule_add(ctx, deny, call, 0);
-    // Files open for reading only.
-    rc |= seccomp_rule_add(ctx, deny, SCMP_SYS(open), 1,
-                           SCMP_A1(SCMP_CMP_MASKED_EQ, O_ACCMODE, O_WRONLY));
-    rc |= seccomp_rule_add(ctx, deny, SCMP_SYS(open), 1,
-                           SCMP_A1(SCMP_CMP_MASKED_EQ, O_ACCMODE, O_RDWR));
-    rc |= seccomp_rule_add(ctx, deny, SCMP_SYS(openat), 1,
-                           SCMP_A2(SCMP_CMP_MASKED_EQ, O_ACCMODE, O_WRONLY));
-    rc |= seccomp_rule_add(ctx, deny, SCMP_SYS(openat), 1,
-                           SCMP_A2(SCMP_CMP_MASKED_EQ, O_ACCMODE, O_RDWR));
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0);
-    if (rc != 0) {
-        seccomp_release(ctx);
-        throw std::runtime_error("seccomp rules refused");
-    }
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("no pipe for the seccomp filter");
-    rc = seccomp_export_bpf(ctx, fds[1]);
-    close(fds[1]);
-    seccomp_release(ctx);
-    std::vector<unsigned char> bpf;
-    unsigned char chunk[4096];
-    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
-        bpf.insert(bpf.end(), chunk, chunk + n);
-    close(fds[0]);
-    if (rc != 0 || bpf.empty() || bpf.size() % sizeof(sock_filter) != 0)
-        throw std::runtime_error("the seccomp filter could not be exported");
-    return bpf;
-}
 
 void SetLimit(int resource, rlim_t value) {
     const rlimit limit{value, value};
@@ -139,7 +42,7 @@ std::vector<std::string> ChildEnvironment() {
 }  // namespace
 
 VerifierPool::VerifierPool(PoolSettings settings)
-    : settings_(std::move(settings)), filter_(MakeFilter()) {
+    : settings_(std::move(settings)), filter_(MakeVerifierFilter()) {
     if (settings_.workers < 1) settings_.workers = 1;
 }
 
@@ -261,6 +164,8 @@ Check VerifierPool::RunChild(const std::vector<unsigned char>& recording,
     }
     if (timed_out) return {Check::Kind::failed, "", "timeout"};
     if (too_much) return {Check::Kind::failed, "", "said too much"};
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
+        return {Check::Kind::failed, "", "made a system call the sandbox refuses"};
     if (WIFSIGNALED(status)) return {Check::Kind::failed, "", "crashed"};
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code != 0 && code != 1) return {Check::Kind::failed, "", "crashed"};

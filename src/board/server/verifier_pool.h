@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Hunts are checked by frostmere-verify in child processes, at most `workers` at once. Each child
-// gets the recording on standard input, limits on CPU time, memory, files and processes, no
-// network (a seccomp filter), no other descriptors, an empty working folder and a wall-clock
-// deadline: a hostile recording can crash or hang only its own child.
+// gets the recording on standard input, limits on CPU time, memory, files and processes, only the
+// system calls a verifier makes (verifier_filter.h), no other descriptors, an empty working folder
+// and a wall-clock deadline: a hostile recording can crash or hang only its own child.
 #pragma once
 
 #include <chrono>
