@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -289,23 +291,31 @@ TEST(BoardServer, RefusedHuntsAndNamesSayWhy) {
     EXPECT_EQ(json::parse(res->body).at("hunts").size(), 1u);
 }
 
-// Raw bytes to the server; what it answers (at most `wait_ms` later).
-std::string Raw(int port, const std::string& bytes, int wait_ms = 3000) {
+// A connection to the server on 127.0.0.1, or -1.
+int Connect(int port) {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval tv{wait_ms / 1000, (wait_ms % 1000) * 1000};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
+    close(s);
+    return -1;
+}
+
+// Raw bytes to the server; what it answers (at most `wait_ms` later).
+std::string Raw(int port, const std::string& bytes, int wait_ms = 3000) {
+    const int s = Connect(port);
     std::string out;
-    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    if (s >= 0) {
+        timeval tv{wait_ms / 1000, (wait_ms % 1000) * 1000};
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         [[maybe_unused]] auto n = send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         char buf[4096];
         for (ssize_t r; (r = recv(s, buf, sizeof buf, 0)) > 0;)
             out.append(buf, static_cast<std::size_t>(r));
+        close(s);
     }
-    close(s);
     return out;
 }
 
@@ -375,6 +385,42 @@ TEST(BoardServer, HostileRequestsGetAnAnswerAndTheServerGoesOn) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     stop = true;
     for (auto& t : slow) t.join();
+}
+
+// Connections up to the cap, slow senders each halfway through a request, hold their places; one
+// more is closed unanswered; once they have gone, the board answers again.
+TEST(BoardServer, AConnectionBeyondTheCapIsClosedUnanswered) {
+    constexpr int kCap = 4;
+    BoardServer server(TempDir(), "", {"--max-connections", std::to_string(kCap)});
+    const std::string health = "GET /api/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(Raw(server.port(), health).rfind("HTTP/1.1 200", 0), 0u);
+    std::vector<int> slow;
+    for (int i = 0; i < kCap; ++i) {
+        slow.push_back(Connect(server.port()));
+        ASSERT_GE(slow.back(), 0);
+        const std::string half = "POST /api/hunts?name=a HTTP/1.1\r\nHost: x\r\nContent-Le";
+        ASSERT_EQ(send(slow.back(), half.data(), half.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(half.size()));
+    }
+    // Accepted in the order they connected, so this one is past the cap: closed without a byte
+    // of answer, well before the others' read timeout would free a place.
+    const int extra = Connect(server.port());
+    ASSERT_GE(extra, 0);
+    [[maybe_unused]] auto sent = send(extra, health.data(), health.size(), MSG_NOSIGNAL);
+    const timeval wait{4, 0};
+    setsockopt(extra, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char byte = 0;
+    const ssize_t got = recv(extra, &byte, 1, 0);
+    EXPECT_TRUE(got == 0 || (got < 0 && errno == ECONNRESET))
+        << "got " << got << (got < 0 ? std::string(": ") + std::strerror(errno) : "");
+    close(extra);
+    for (int s : slow) close(s);
+    std::string answer;
+    for (int i = 0; i < 50 && answer.empty(); ++i) {
+        answer = Raw(server.port(), health);
+        if (answer.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
 }
 
 TEST(BoardServer, OneAddressSendingAThousandRequestsIsHeldBack) {

@@ -12,9 +12,13 @@
 #include <thread>
 
 #include "board/server/api.h"
+#include "board/server/connection_cap.h"
 #include "build_settings.h"
 
 namespace {
+
+// Threads serving HTTP; a request waits on its check, so there are more of them than workers.
+constexpr int kThreads = 64;
 
 struct Options {
     std::string listen = "127.0.0.1:8460";
@@ -26,6 +30,7 @@ struct Options {
     std::string verifier;
     long hide = -1;
     long verify_seconds = 5;  // CPU seconds of one check; its wall deadline is twice that
+    long max_connections = 4 * kThreads;
 };
 
 void PrintHelp() {
@@ -41,11 +46,13 @@ void PrintHelp() {
         "  --play DIR            serve the browser game from DIR at /play (default: %s)\n"
         "  --verifier PATH       the verifier (default: frostmere-verify beside this program)\n"
         "  --verify-seconds N    CPU seconds a check may take (default 5; wall clock: twice)\n"
+        "  --max-connections N   connections served or waiting at once; more are closed\n"
+        "                        unanswered (default %d)\n"
         "  --hide ID             take hunt ID off the board and exit\n"
         "  --help, --version\n"
         "The address key (for counting requests without keeping addresses) is kept in\n"
         "$XDG_DATA_HOME/frostmere-board/address.key, made on the first start.\n",
-        *FROSTMERE_BOARD_PLAY_DIR ? FROSTMERE_BOARD_PLAY_DIR : "none");
+        *FROSTMERE_BOARD_PLAY_DIR ? FROSTMERE_BOARD_PLAY_DIR : "none", 4 * kThreads);
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, bool& done, int& code) {
@@ -58,6 +65,7 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& done, int& code) {
                                      {"verifier", required_argument, nullptr, 'V'},
                                      {"hide", required_argument, nullptr, 'H'},
                                      {"verify-seconds", required_argument, nullptr, 's'},
+                                     {"max-connections", required_argument, nullptr, 'm'},
                                      {"help", no_argument, nullptr, 'h'},
                                      {"version", no_argument, nullptr, 'v'},
                                      {nullptr, 0, nullptr, 0}};
@@ -100,6 +108,9 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& done, int& code) {
                 break;
             case 's':
                 if (!number(optarg, 1, 60, o.verify_seconds)) return false;
+                break;
+            case 'm':
+                if (!number(optarg, 1, 65536, o.max_connections)) return false;
                 break;
             case 'h':
                 PrintHelp();
@@ -180,8 +191,7 @@ int main(int argc, char** argv) {
         board::RateLimit limit(board::LoadOrMakeKey((data / "address.key").string()), o.rate_limit,
                                std::max(10.0, o.rate_limit / 2));
 
-        httplib::Server server;
-        server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+        board::CappedServer server(kThreads, static_cast<int>(o.max_connections));
         server.set_read_timeout(5, 0);
         server.set_write_timeout(5, 0);
         server.set_keep_alive_timeout(5);
@@ -204,7 +214,7 @@ int main(int argc, char** argv) {
         std::thread stopper([&] {
             int sig = 0;
             sigwait(&stop, &sig);
-            server.stop();
+            server.Stop();
         });
         server.listen_after_bind();
         if (stopper.joinable()) {
