@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <png.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -27,6 +30,10 @@ using hunts::Bytes;
 using nlohmann::json;
 
 constexpr const char* kHuntType = "application/x-frostmere-replay";
+
+// The page's columns of catches: each species' picture and its name in words.
+const std::pair<std::string, std::string> kSpecies[] = {
+    {"chicken", "Chickens"}, {"rabbit", "Rabbits"}, {"mouse", "Mice"}, {"deer", "Deer"}};
 
 std::string TempDir() {
     char pattern[] = "board-XXXXXX";
@@ -109,6 +116,56 @@ TEST(BoardServer, ADailyHuntIsAcceptedOnceAndShownOnTheBoard) {
     ASSERT_TRUE(res);
     EXPECT_NE(res->body.find("Ann &lt;b&gt;&amp;"), std::string::npos);
     EXPECT_EQ(res->body.find("Ann <b>"), std::string::npos);
+    // Each species' column headed by its picture, named in words for a page read without them;
+    // pictures from the board itself, nothing looser.
+    for (const auto& [name, words] : kSpecies)
+        EXPECT_NE(
+            res->body.find("<th><img src=\"/animals/" + name + ".png\" alt=\"" + words + "\""),
+            std::string::npos)
+            << name;
+    EXPECT_EQ(res->get_header_value("Content-Security-Policy"),
+              "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; form-action 'self'");
+}
+
+// The page's pictures as the board serves them: those tools/pictures drew, whole PNGs of 32
+// pixels square, kept a while by browsers; any other name is not found.
+TEST(BoardServer, ServesTheAnimalsPicturesAndNoOtherName) {
+    BoardServer server(TempDir());
+    auto c = server.Client();
+    for (const auto& [name, words] : kSpecies) {
+        const std::string path = "/animals/" + name + ".png";
+        auto res = c->Get(path.c_str());
+        ASSERT_TRUE(res) << path;
+        ASSERT_EQ(res->status, 200) << path;
+        EXPECT_EQ(res->get_header_value("Content-Type"), "image/png") << path;
+        EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff") << path;
+        EXPECT_NE(res->get_header_value("Cache-Control").find("max-age="), std::string::npos);
+        std::ifstream drawn(std::string(FROSTMERE_STAGING_DIR) + "/image/board/" + name + ".png",
+                            std::ios::binary);
+        EXPECT_EQ(res->body, std::string(std::istreambuf_iterator<char>(drawn), {})) << path;
+
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, res->body.data(), res->body.size()))
+            << path << ": " << image.message;
+        EXPECT_EQ(image.width, 32u) << path;
+        EXPECT_EQ(image.height, 32u) << path;
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+            << path << ": " << image.message;
+        int opaque = 0;
+        for (std::size_t i = 3; i < pixels.size(); i += 4) opaque += pixels[i] == 255;
+        EXPECT_GT(opaque, 100) << path << ": little drawn";
+    }
+    for (const char* path : {"/animals/wolf.png", "/animals/Chicken.png", "/animals/chicken",
+                             "/animals/.png", "/animals/chicken.png.png", "/animals/chicken%00.png",
+                             "/animals/%2e%2e%2fboard.db.png"}) {
+        auto res = c->Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 404) << path;
+        EXPECT_EQ(res->body.find("PNG"), std::string::npos) << path;
+    }
 }
 
 TEST(BoardServer, AHiddenHuntLeavesTheBoard) {
@@ -580,7 +637,11 @@ TEST(BoardPage, ChromiumShowsTheRankingWithTheNameAsText) {
         {});
     ASSERT_NE(dom.find("id=\"board\""), std::string::npos) << dom.substr(0, 400);
     EXPECT_NE(dom.find("&lt;img src=x onerror=f()&gt;"), std::string::npos);
-    EXPECT_EQ(dom.find("<img"), std::string::npos) << "the name became markup";
+    EXPECT_EQ(dom.find("<img src=\"x\""), std::string::npos) << "the name became markup";
+    for (const auto& [name, words] : kSpecies)
+        EXPECT_NE(dom.find("<img src=\"/animals/" + name + ".png\" alt=\"" + words + "\""),
+                  std::string::npos)
+            << name;
     const json answer = json::parse(res->body);
     EXPECT_NE(dom.find(">" + std::to_string(answer.at("score").get<int>()) + "<"),
               std::string::npos);

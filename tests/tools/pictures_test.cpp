@@ -99,6 +99,8 @@ TEST(Pictures, EachHasTheSizeTheGameCutsItBy) {
         {"image/options.png", 800, 600},      {"image/icon32.png", 32, 32},
         {"image/icon16.png", 16, 16},
     };
+    for (const char* animal : {"chicken", "rabbit", "mouse", "deer"})
+        cases.push_back({std::string("image/board/") + animal + ".png", 32, 32});
     for (const char* track : kTracks) cases.push_back({TrackPath(track), 200, 50});
     for (const Case& c : cases) {
         const Picture p(c.path);
@@ -704,7 +706,7 @@ TEST(Pictures, GeneratorDrawsTheSameBytesEveryRun) {
     const std::vector<fs::path> first = Generate(base / "first");
     const std::vector<fs::path> second = Generate(base / "second");
     ASSERT_EQ(first, second);
-    EXPECT_EQ(first.size(), 31u);
+    EXPECT_EQ(first.size(), 35u);
     for (const fs::path& file : first) {
         const std::string bytes = Bytes(base / "first" / file);
         EXPECT_FALSE(bytes.empty()) << file;

@@ -11,8 +11,8 @@ hunt is two minutes. U on its result screen asks the name once (typed into the p
 the page posts the hunt to its own origin, the board plays it again and lists it under that
 name, the page's outbox (IndexedDB) is empty again and the name kept for the next visit. At
 the next start the page sends what its outbox holds: the same hunt again (the board's answer is
-the first one's) leaves it, an ordinary game the board refuses is set aside. The static site
-alone has no board and shows no way to send.
+the first one's) leaves it, an ordinary game the board refuses is set aside. The board's own
+page shows the animals' pictures. The static site alone has no board and shows no way to send.
 """
 import base64
 import json
@@ -155,6 +155,15 @@ def main(site, program, ordinary_game):
               "the same hunt again is still one hunt on the board")
         check(browser.eval("document.getElementById('name-form').hidden") is True,
               "and no name was asked")
+
+        # The board's own page heads the catches with the animals' pictures, which its policy
+        # lets load from the board.
+        browser.call("Page.navigate", url=board.url + "/")
+        check(bool(browser.wait_for(
+            "document.readyState === 'complete' && document.images.length === 4 && "
+            "[...document.images].every(i => i.complete && i.naturalWidth === 32)", 10)),
+              "the board's page shows each animal's picture: %r" % browser.eval(
+                  "[...document.images].map(i => i.alt + ' ' + i.naturalWidth)"))
     finally:
         page.show_console_on_failure(browser)
         browser.close()

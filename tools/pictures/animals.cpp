@@ -336,4 +336,11 @@ Surface ReviewStrip(Beast beast) {
     return strip;
 }
 
+Surface BoardIcon(Beast beast) {
+    Surface icon(kBoardIcon, kBoardIcon);
+    Pen cr(icon);
+    DrawBeast(cr, beast, 0.5 * kBoardIcon, 0.5 * kBoardIcon, kBoardIcon * 0.95);
+    return icon;
+}
+
 }  // namespace pictures

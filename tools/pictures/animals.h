@@ -18,4 +18,9 @@ void DrawBeast(cairo_t* cr, Beast beast, double x, double y, double size);
 constexpr int kReviewCell = 40;
 Surface ReviewStrip(Beast beast);
 
+// The board's page heads each species' column with its picture: the side view, kBoardIcon
+// pixels square on a clear ground.
+constexpr int kBoardIcon = 32;
+Surface BoardIcon(Beast beast);
+
 }  // namespace pictures

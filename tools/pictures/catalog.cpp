@@ -43,6 +43,11 @@ const std::vector<Entry>& Catalog() {
         {"image/review/deer.png", [] { return ReviewStrip(Beast::deer); }},
         {"image/review/snake.png", [] { return ReviewStrip(Beast::snake); }},
         {"image/review/wolf.png", [] { return ReviewStrip(Beast::wolf); }},
+        // Not the game's: frostmere-board carries these in its program for its page.
+        {"image/board/chicken.png", [] { return BoardIcon(Beast::chicken); }},
+        {"image/board/rabbit.png", [] { return BoardIcon(Beast::rabbit); }},
+        {"image/board/mouse.png", [] { return BoardIcon(Beast::mouse); }},
+        {"image/board/deer.png", [] { return BoardIcon(Beast::deer); }},
         {"image/UI/UI.png", [] { return Frame(); }},
         {"image/UI/result_UI.png", ResultScreen},
         {"image/title.png", [] { return TitleScreen(); }},

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board/calendar.h"
+#include "board/server/animal_pictures.h"
 #include "board/server/names.h"
 #include "board/server/page.h"
 
@@ -212,6 +213,9 @@ void AddRoutes(httplib::Server& server, const Routes& r) {
         const auto day = calendar::ParseDay(req.matches[1].str());
         if (!day) return Error(res, 404, "bad-day");
         ServePage(*r.store, *day, !r.play_dir.empty(), res);
+    });
+    server.Get(R"(/animals/([^/]+)\.png)", [](const httplib::Request& req, httplib::Response& res) {
+        ServeAnimalPicture(req.matches[1].str(), res);
     });
     server.Get("/day", [](const httplib::Request& req, httplib::Response& res) {
         // The page's date picker.

@@ -12,7 +12,14 @@ constexpr const char* kStyle =
     "body{font-family:sans-serif;max-width:48em;margin:1em auto;padding:0 1em;color:#123}"
     "table{border-collapse:collapse;width:100%}th,td{padding:.3em .5em;text-align:right}"
     "td.name,th.name{text-align:left}tr:nth-child(even){background:#eef4f8}"
-    "nav{display:flex;gap:1em;align-items:center;margin:1em 0}";
+    "nav{display:flex;gap:1em;align-items:center;margin:1em 0}th img{vertical-align:middle}";
+
+// The columns of catches, in the order of a hunt's catches: the picture's name and the words.
+constexpr struct {
+    const char* name;
+    const char* label;
+} kSpecies[] = {
+    {"chicken", "Chickens"}, {"rabbit", "Rabbits"}, {"mouse", "Mice"}, {"deer", "Deer"}};
 
 }  // namespace
 
@@ -41,8 +48,12 @@ void ServePage(Store& store, int64_t day, bool play, httplib::Response& res) {
     } else {
         html +=
             "<table id=\"board\"><thead><tr><th>#</th><th class=\"name\">Name</th>"
-            "<th>Score</th><th>Chickens</th><th>Rabbits</th><th>Mice</th><th>Deer</th>"
-            "<th>Recording</th></tr></thead><tbody>";
+            "<th>Score</th>";
+        // Each species by its picture, named in words where pictures are not shown.
+        for (const auto& [name, label] : kSpecies)
+            html += std::string("<th><img src=\"/animals/") + name + ".png\" alt=\"" + label +
+                    "\" width=\"32\" height=\"32\"></th>";
+        html += "<th>Recording</th></tr></thead><tbody>";
         for (const Hunt& h : hunts) {
             html += "<tr><td>" + std::to_string(h.rank) + "</td><td class=\"name\">" +
                     EscapeHtml(h.name) + "</td><td class=\"score\">" + std::to_string(h.score) +
@@ -62,8 +73,9 @@ void ServePage(Store& store, int64_t day, bool play, httplib::Response& res) {
         html += "</tbody></table>";
     }
     html += "</body></html>";
-    res.set_header("Content-Security-Policy",
-                   "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+    res.set_header(
+        "Content-Security-Policy",
+        "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; form-action 'self'");
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_content(html, "text/html; charset=utf-8");
 }
