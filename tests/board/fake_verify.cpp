@@ -22,8 +22,12 @@ int main() {
     static volatile unsigned long sink = 0;
     if (in.rfind("spin", 0) == 0)
         for (;;) sink = sink + 1;
-    if (in.rfind("sleep", 0) == 0)
-        for (;;) pause();
+    // Waits on a pipe no one writes to: pause() is no call a verifier makes, so the sandbox
+    // would end it first.
+    int never[2];
+    if (in.rfind("sleep", 0) == 0 && pipe2(never, 0) == 0)
+        for (char c; read(never[0], &c, 1) >= 0;) {
+        }
     if (in.rfind("talk", 0) == 0)
         for (;;) std::fputs("{\"ok\":true,", stdout);
     const std::string path = in.substr(in.find(' ') + 1);

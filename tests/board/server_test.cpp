@@ -513,20 +513,29 @@ TEST(BoardServer, AVerifierThatCrashesHangsOrRamblesCostsOnlyItsChild) {
     BoardServer server(TempDir(), "",
                        {"--verifier", FROSTMERE_FAKE_VERIFY, "--verify-seconds", "1"});
     auto c = server.Client();
+    // Each stopped by its own limit (a spinning one by its CPU time or the clock, whichever the
+    // machine's load makes first).
     const struct {
         const char* body;
         const char* error;
+        const char* detail;  // nullptr: either
     } cases[] = {
-        {"crash", "unverifiable"}, {"spin", "unverifiable"}, {"sleep", "unverifiable"},
-        {"talk", "unverifiable"},  {"other", "fake"},
+        {"crash", "unverifiable", "crashed"},
+        {"spin", "unverifiable", nullptr},
+        {"sleep", "unverifiable", "timeout"},
+        {"talk", "unverifiable", "said too much"},
+        {"other", "fake", ""},
     };
     for (const auto& k : cases) {
         const std::string body = k.body;
         auto res = c->Post("/api/hunts?name=Eve", body, kHuntType);
         ASSERT_TRUE(res) << k.body;
         EXPECT_EQ(res->status, 422) << k.body;
-        EXPECT_EQ(json::parse(res->body).value("error", ""), k.error)
-            << k.body << ": " << res->body;
+        const json answer = json::parse(res->body);
+        EXPECT_EQ(answer.value("error", ""), k.error) << k.body << ": " << res->body;
+        if (k.detail) {
+            EXPECT_EQ(answer.value("detail", ""), k.detail) << k.body;
+        }
     }
     auto res = c->Get("/api/health");
     ASSERT_TRUE(res);
@@ -550,7 +559,6 @@ TEST(BoardServer, AVerifierChildMakesOnlyTheCallsAVerifierMakes) {
         {"socket", "unverifiable", refused},
         {"unlink " + kept, "unverifiable", refused},
         {"create " + made, "errno-13", ""},  // EACCES, as a read-only file system would
-        {"crash", "unverifiable", "crashed"},
     };
     for (const auto& k : cases) {
         auto res = c->Post("/api/hunts?name=Eve", k.body, kHuntType);

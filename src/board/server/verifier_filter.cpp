@@ -14,9 +14,10 @@ namespace board {
 
 namespace {
 
-// Every call the verifier makes, found by tracing it on sound and refused hunts. Anything else
-// kills the child at once, which the pool reports as a refused call: a clear verdict, where an
-// error code could be taken for a verdict of the hunt.
+// The calls the verifier makes, found by tracing it on sound and refused hunts, and the few the
+// C library may make on the same paths instead (the clock, memory, signals). Anything else kills
+// the child at once, which the pool reports as a refused call: a clear verdict, where an error
+// code could be taken for a verdict of the hunt.
 constexpr int kAllowed[] = {
     // The loader and the C library's start.
     SCMP_SYS(execve),  // the pool's own exec, and the verifier's of itself
@@ -60,18 +61,18 @@ constexpr int kAllowed[] = {
     SCMP_SYS(dup2),
     SCMP_SYS(dup3),
 #ifdef FROSTMERE_SANITIZED
-    // LeakSanitizer stops the program with ptrace from a task of its own to look for leaks, and
-    // the sanitizers read their own maps and the processors they may run on.
+    // LeakSanitizer stops the program from a task of its own with ptrace to look for leaks; it
+    // lists the threads, waits for them, and handles its signals on a stack of its own.
     SCMP_SYS(clone),
     SCMP_SYS(ptrace),
     SCMP_SYS(wait4),
     SCMP_SYS(prctl),
-    SCMP_SYS(sched_getaffinity),
+    SCMP_SYS(getdents),
     SCMP_SYS(sched_yield),
     SCMP_SYS(sigaltstack),
     SCMP_SYS(getpid),
+    SCMP_SYS(getppid),
     SCMP_SYS(gettid),
-    SCMP_SYS(readlinkat),
 #endif
 };
 
@@ -83,16 +84,22 @@ std::vector<unsigned char> MakeVerifierFilter() {
     int rc = 0;
     for (int call : kAllowed) rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0);
     // Files open for reading only: a file made, emptied or open for writing is refused, as an
-    // error the program sees.
-    constexpr unsigned writing = O_ACCMODE | O_CREAT | O_TRUNC;
-    rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1,
-                           SCMP_A2(SCMP_CMP_MASKED_EQ, writing, O_RDONLY));
-    for (unsigned bits : {unsigned{O_WRONLY}, unsigned{O_RDWR}})
-        rc |= seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(openat), 1,
-                               SCMP_A2(SCMP_CMP_MASKED_EQ, O_ACCMODE, bits));
-    for (unsigned bit : {unsigned{O_CREAT}, unsigned{O_TRUNC}})
-        rc |= seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(openat), 1,
-                               SCMP_A2(SCMP_CMP_MASKED_EQ, bit, bit));
+    // error the program sees. `flags`: the argument that holds the open flags.
+    auto read_only = [&](int call, unsigned flags) {
+        constexpr scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC;
+        rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 1,
+                               scmp_arg_cmp{flags, SCMP_CMP_MASKED_EQ, writing, O_RDONLY});
+        for (scmp_datum_t bits : {O_WRONLY, O_RDWR})
+            rc |= seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), call, 1,
+                                   scmp_arg_cmp{flags, SCMP_CMP_MASKED_EQ, O_ACCMODE, bits});
+        for (scmp_datum_t bit : {O_CREAT, O_TRUNC})
+            rc |= seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), call, 1,
+                                   scmp_arg_cmp{flags, SCMP_CMP_MASKED_EQ, bit, bit});
+    };
+    read_only(SCMP_SYS(openat), 2);
+#ifdef FROSTMERE_SANITIZED
+    read_only(SCMP_SYS(open), 1);  // the sanitizers' own reads of /proc
+#endif
     // isatty() on standard output, and no other device request.
     rc |= seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 1, SCMP_A1(SCMP_CMP_EQ, TCGETS));
     if (rc != 0) {
