@@ -76,10 +76,9 @@ void FeatureGrid::Build(const std::vector<Circle>& circles) {
     BuildClearance(circles);
 }
 
+// Build has emptied the map: it stays empty when the field is too large for one.
 void FeatureGrid::BuildClearance(const std::vector<Circle>& circles) {
     constexpr double kBorder = 256.0;  // past it every square holds the most, 255
-    clear_.clear();
-    clear_columns_ = clear_rows_ = 0;
     const double width = static_cast<double>(columns_) * cell_ + 2 * kBorder;
     const double height = static_cast<double>(rows_) * cell_ + 2 * kBorder;
     if (width * height / (kClearCell * kClearCell) > kMostClearSquares) return;

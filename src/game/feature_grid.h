@@ -134,21 +134,23 @@ struct Grids {
     FeatureGrid solids, soil;
 };
 extern Grids g_grids;
+
+// A grid when it may be used now: the grids are on and built, and `list` is the one it indexes.
+template <typename List>
+const FeatureGrid* LiveGrid(const FeatureGrid& grid, const Stamp& built_from, const List& list) {
+    if (!g_grids.enabled || !g_grids.built || !grid.Usable() || !(built_from == StampOf(list)))
+        return nullptr;
+    return &grid;
+}
 }  // namespace feature_grids
 
 // The grid of g_objects or of g_unsnows when it may be used now, else nullptr. Inline: the
 // rules ask for them hundreds of thousands of times a game.
 inline const FeatureGrid* SolidGrid() {
     const feature_grids::Grids& g = feature_grids::g_grids;
-    if (!g.enabled || !g.built || !g.solids.Usable() ||
-        !(g.solids_stamp == feature_grids::StampOf(g_objects)))
-        return nullptr;
-    return &g.solids;
+    return feature_grids::LiveGrid(g.solids, g.solids_stamp, g_objects);
 }
 inline const FeatureGrid* SoilGrid() {
     const feature_grids::Grids& g = feature_grids::g_grids;
-    if (!g.enabled || !g.built || !g.soil.Usable() ||
-        !(g.soil_stamp == feature_grids::StampOf(g_unsnows)))
-        return nullptr;
-    return &g.soil;
+    return feature_grids::LiveGrid(g.soil, g.soil_stamp, g_unsnows);
 }

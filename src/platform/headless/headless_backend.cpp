@@ -245,6 +245,7 @@ void TapKey(int scan_code) {
 void ReleaseAllKeys() {
     St().held.fill(0);
     St().taps.fill(0);
+    St().tapped = false;
     St().script.clear();
 }
 
