@@ -22,7 +22,8 @@ void PickTarget(HideMoveAI& ai) {
 }
 }  // namespace
 
-Vec2 HideMoveAI::NextMove(Vec2 position) {
+// Inline into the walker's step: every prey asks it every frame.
+[[gnu::always_inline]] inline Vec2 HideMoveAI::Decide(Vec2 position) {
     const float dx = g_player.x - position.x;
     const float dy = g_player.y - position.y;
     if (flee_radius * flee_radius >= dx * dx + dy * dy) {
@@ -52,8 +53,12 @@ Vec2 HideMoveAI::NextMove(Vec2 position) {
     return {0.0f, 0.0f};
 }
 
+Vec2 HideMoveAI::NextMove(Vec2 position) {
+    return Decide(position);
+}
+
 void AIWalker::Step(float radius, float& x, float& y, int32_t& direction) {
-    const Vec2 v = move_ai.NextMove({x, y});
+    const Vec2 v = move_ai.Decide({x, y});
     float cx = x + speed * v.x;
     float cy = y + speed * v.y;
 

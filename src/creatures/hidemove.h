@@ -25,6 +25,7 @@ public:
 class HideMoveAI final : public MoveAI {
 public:
     Vec2 NextMove(Vec2 position) override;
+    Vec2 Decide(Vec2 position);  // NextMove, without the virtual call
 
     float hide_x = -1.0f;  // centre of the feature it hides or last hid in
     float hide_y = -1.0f;

@@ -153,12 +153,26 @@ void BuildFeatureGrid() {
     g.solids_stamp = StampOf(g_objects);
     g.soil_stamp = StampOf(g_unsnows);
     g.built = true;
+    g.held = false;
 }
 
 void ForgetFeatureGrid() {
     g_grids.built = false;
+    g_grids.held = false;
+}
+
+HeldFeatureGrids::HeldFeatureGrids() {
+    g_grids.held = false;
+    g_grids.held_solids = SolidGrid();
+    g_grids.held_soil = SoilGrid();
+    g_grids.held = true;
+}
+
+HeldFeatureGrids::~HeldFeatureGrids() {
+    g_grids.held = false;
 }
 
 void SetFeatureGridEnabled(bool on) {
     g_grids.enabled = on;
+    g_grids.held = false;
 }

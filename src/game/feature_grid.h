@@ -132,6 +132,10 @@ struct Grids {
     bool built = false;
     Stamp solids_stamp, soil_stamp;
     FeatureGrid solids, soil;
+    // While held, the two checks' answers as they stood when the hold began.
+    bool held = false;
+    const FeatureGrid* held_solids = nullptr;
+    const FeatureGrid* held_soil = nullptr;
 };
 extern Grids g_grids;
 
@@ -148,9 +152,21 @@ const FeatureGrid* LiveGrid(const FeatureGrid& grid, const Stamp& built_from, co
 // rules ask for them hundreds of thousands of times a game.
 inline const FeatureGrid* SolidGrid() {
     const feature_grids::Grids& g = feature_grids::g_grids;
+    if (g.held) return g.held_solids;
     return feature_grids::LiveGrid(g.solids, g.solids_stamp, g_objects);
 }
 inline const FeatureGrid* SoilGrid() {
     const feature_grids::Grids& g = feature_grids::g_grids;
+    if (g.held) return g.held_soil;
     return feature_grids::LiveGrid(g.soil, g.soil_stamp, g_unsnows);
 }
+
+// Held for a stretch in which neither list can change (the animals' turn), the grids' validity
+// is checked once instead of at each of the turn's thousands of questions. Holds do not nest.
+class HeldFeatureGrids {
+public:
+    HeldFeatureGrids();
+    ~HeldFeatureGrids();
+    HeldFeatureGrids(const HeldFeatureGrids&) = delete;
+    HeldFeatureGrids& operator=(const HeldFeatureGrids&) = delete;
+};

@@ -130,15 +130,24 @@ const MapObject* FindBlockerApartFrom(float cx, float cy, float r, float skip_x,
     return Feature(BlockerApartFrom(SolidGrid(), cx, cy, r, skip_x, skip_y));
 }
 
+namespace {
+// Out of line, so that a kept answer is given without saving what a question needs.
+[[gnu::noinline]] const MapObject* AskApartFrom(const FeatureGrid* grid, float cx, float cy,
+                                                float r, float skip_x, float skip_y,
+                                                MapMemo& memo) {
+    if (!grid) return Feature(BlockerApartFrom(nullptr, cx, cy, r, skip_x, skip_y));
+    memo.Keep(grid->Serial(), cx, cy, r, skip_x, skip_y,
+              BlockerApartFrom(grid, cx, cy, r, skip_x, skip_y));
+    return Feature(memo.answer);
+}
+}  // namespace
+
 // What a memo keeps comes from a grid only: a list changed since its build is scanned.
 const MapObject* FindBlockerApartFrom(float cx, float cy, float r, float skip_x, float skip_y,
                                       MapMemo& memo) {
     const FeatureGrid* grid = SolidGrid();
-    if (!grid) return Feature(BlockerApartFrom(nullptr, cx, cy, r, skip_x, skip_y));
-    if (!memo.Holds(grid->Serial(), cx, cy, r, skip_x, skip_y))
-        memo.Keep(grid->Serial(), cx, cy, r, skip_x, skip_y,
-                  BlockerApartFrom(grid, cx, cy, r, skip_x, skip_y));
-    return Feature(memo.answer);
+    if (grid && memo.Holds(grid->Serial(), cx, cy, r, skip_x, skip_y)) return Feature(memo.answer);
+    return AskApartFrom(grid, cx, cy, r, skip_x, skip_y, memo);
 }
 
 bool IsOnSoil(float px, float py) {

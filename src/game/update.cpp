@@ -4,6 +4,7 @@
 #include "app/accessibility.h"
 #include "app/assets.h"
 #include "creatures/predator.h"
+#include "game/feature_grid.h"
 #include "game/footprintfield.h"
 #include "game/state.h"
 #include "game/world.h"
@@ -59,9 +60,13 @@ void UpdateGame() {
     g_camera_x = 225 - static_cast<int32_t>(g_player.x);
     g_camera_y = 225 - static_cast<int32_t>(g_player.y);
     PlayerTrailStandsStill(true);
-    for (std::size_t i = 0; i < g_animals.size(); ++i) {
-        g_animals[i]->Update();
-        SettleContact(i);
+    {
+        // Nothing in the animals' turn changes the map.
+        const HeldFeatureGrids held;
+        for (std::size_t i = 0; i < g_animals.size(); ++i) {
+            g_animals[i]->Update();
+            SettleContact(i);
+        }
     }
     PlayerTrailStandsStill(false);
     ExpireFootprints();
