@@ -9,10 +9,29 @@
 #include "game/state.h"
 #include "platform/kit.h"
 
+namespace {
+bool InEarshot(const Charcter& c) {
+    const float dx = g_player.x - c.x;
+    const float dy = g_player.y - c.y;
+    return dx * dx + dy * dy < 90000.0f;  // 300 px, exactly 300 is out of earshot
+}
+}  // namespace
+
+// Most frames of most animals lay no print, age none out and make no sound heard: those are
+// told apart here with no call made, the rest done out of line.
 void Charcter::LeaveTracks(const TrailStyle& style, float old_x, float old_y) {
     const int32_t now = g_now;
-    // Asked only when a print or a step sound depends on it: most frames of most animals need
-    // neither, and the answer is the same whenever it is asked within the frame.
+    const bool print_due =
+        trail.empty() ||
+        ClockBefore(trail.back().expiry, ClockAdd(now, kFootprintLifeMs - style.spacing_ms));
+    const bool ageing = !trail.empty() && ClockBefore(trail.front().expiry, now);
+    const bool heard = !(x == old_x && y == old_y) && (style.heard_anywhere || InEarshot(*this));
+    if (print_due || ageing || heard) LeaveTracksNow(style, heard);
+}
+
+void Charcter::LeaveTracksNow(const TrailStyle& style, bool heard) {
+    const int32_t now = g_now;
+    // Whether it stands on soil is asked only when a print or a step sound depends on it.
     int on_soil = -1;
     auto soil = [&] {
         if (on_soil < 0) on_soil = IsOnSoil(x, y, soil_) ? 1 : 0;
@@ -26,12 +45,7 @@ void Charcter::LeaveTracks(const TrailStyle& style, float old_x, float old_y) {
 
     while (!trail.empty() && ClockBefore(trail.front().expiry, now)) trail.pop_front();
 
-    if (x == old_x && y == old_y) return;
-    if (!style.heard_anywhere) {
-        const float dx = g_player.x - x;
-        const float dy = g_player.y - y;
-        if (!(dx * dx + dy * dy < 90000.0f)) return;  // 300 px, exactly 300 is out of earshot
-    }
+    if (!heard) return;
     const int* sound = soil() ? style.soil_sound : style.snow_sound;
     if (!sound) return;
     // One handle per class: a class's step that is still sounding silences its kin.
