@@ -17,19 +17,16 @@ namespace {
 
 class Fnv {
 public:
-    void Bytes(const void* data, std::size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            value_ ^= p[i];
-            value_ *= 0x100000001b3ull;
-        }
-    }
     void Int(int64_t v) {
-        // Little-endian bytes, whatever the machine, so stored hashes travel.
-        unsigned char b[8];
-        for (int i = 0; i < 8; ++i)
-            b[i] = static_cast<unsigned char>(static_cast<uint64_t>(v) >> (8 * i));
-        Bytes(b, sizeof b);
+        // Little-endian bytes, whatever the machine, so stored hashes travel. A zero byte only
+        // multiplies, and most values fit in 32 bits: their four high bytes are one multiply.
+        const auto u = static_cast<uint64_t>(v);
+        const int bytes = (u >> 32) == 0 ? 4 : 8;
+        for (int i = 0; i < bytes; ++i) {
+            value_ ^= (u >> (8 * i)) & 0xffu;
+            value_ *= kPrime;
+        }
+        if (bytes == 4) value_ *= kPrimeToTheFourth;
     }
     void Float(float f) {
         // The bits, as std::bit_cast would give them (the browser build's library lacks it).
@@ -95,6 +92,8 @@ public:
     uint64_t Value() const { return value_; }
 
 private:
+    static constexpr uint64_t kPrime = 0x100000001b3ull;
+    static constexpr uint64_t kPrimeToTheFourth = kPrime * kPrime * kPrime * kPrime;
     uint64_t value_ = 0xcbf29ce484222325ull;
 };
 
