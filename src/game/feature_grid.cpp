@@ -33,6 +33,7 @@ void FeatureGrid::Build(const std::vector<Circle>& circles) {
     items_.clear();
     columns_ = rows_ = 0;
     clear_.clear();
+    covered_.clear();
     clear_columns_ = clear_rows_ = 0;
     for (const Circle& c : circles)
         if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.radius)) return;
@@ -78,7 +79,7 @@ void FeatureGrid::Build(const std::vector<Circle>& circles) {
 
 // Build has emptied the map: it stays empty when the field is too large for one.
 void FeatureGrid::BuildClearance(const std::vector<Circle>& circles) {
-    constexpr double kBorder = 256.0;  // past it every square holds the most, 255
+    constexpr double kBorder = kMostClear + kClearCell;  // past it every square holds the most
     const double width = static_cast<double>(columns_) * cell_ + 2 * kBorder;
     const double height = static_cast<double>(rows_) * cell_ + 2 * kBorder;
     if (width * height / (kClearCell * kClearCell) > kMostClearSquares) return;
@@ -86,12 +87,15 @@ void FeatureGrid::BuildClearance(const std::vector<Circle>& circles) {
     clear_y_ = origin_y_ - kBorder;
     const int columns = static_cast<int>(std::ceil(width / kClearCell));
     const int rows = static_cast<int>(std::ceil(height / kClearCell));
-    clear_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 255);
+    const std::size_t squares = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    clear_.assign(squares, static_cast<uint8_t>(kMostClear));
+    covered_.assign(squares, 0);
     for (const Circle& c : circles) {
         const double x = c.x, y = c.y, radius = std::fabs(static_cast<double>(c.radius));
         // Float rounding of the rules' distance test moves a rim by far less than this.
         const double margin = 2.0 + 1e-5 * (std::fabs(x) + std::fabs(y) + radius);
-        const double far = radius + margin + kBorder;
+        const double far = radius + margin + kMostClear;  // beyond it a square keeps the most
+        const double held = radius - margin;  // a square whose far corner is within it: covered
         const int x0 = std::max(0, static_cast<int>((x - far - clear_x_) / kClearCell));
         const int x1 = std::min(columns - 1, static_cast<int>((x + far - clear_x_) / kClearCell));
         const int y0 = std::max(0, static_cast<int>((y - far - clear_y_) / kClearCell));
@@ -99,14 +103,19 @@ void FeatureGrid::BuildClearance(const std::vector<Circle>& circles) {
         for (int row = y0; row <= y1; ++row) {
             const double top = clear_y_ + row * kClearCell;
             const double dy = std::max({top - y, 0.0, y - (top + kClearCell)});
+            const double fy = std::max(std::fabs(top - y), std::fabs(top + kClearCell - y));
             for (int col = x0; col <= x1; ++col) {
                 const double left = clear_x_ + col * kClearCell;
                 const double dx = std::max({left - x, 0.0, x - (left + kClearCell)});
-                const double clear = std::sqrt(dx * dx + dy * dy) - radius - margin;
-                const uint8_t whole =
-                    clear <= 0.0 ? 0 : static_cast<uint8_t>(std::min(clear, 255.0));
-                uint8_t& square = clear_[static_cast<std::size_t>(row) * columns + col];
-                square = std::min(square, whole);
+                const double near2 = dx * dx + dy * dy;
+                if (near2 >= far * far) continue;
+                const std::size_t at = static_cast<std::size_t>(row) * columns + col;
+                const double clear = std::sqrt(near2) - radius - margin;
+                clear_[at] =
+                    std::min(clear_[at], clear <= 0.0 ? uint8_t{0} : static_cast<uint8_t>(clear));
+                if (held <= 0.0 || near2 > held * held) continue;
+                const double fx = std::max(std::fabs(left - x), std::fabs(left + kClearCell - x));
+                if (fx * fx + fy * fy <= held * held) covered_[at] = 1;
             }
         }
     }

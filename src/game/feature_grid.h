@@ -32,6 +32,10 @@ public:
     // another's.
     uint64_t Serial() const { return serial_; }
 
+    // True when some circle holds the whole small square around (x, y), as the clearance map
+    // knows it: a point there lies inside a circle, whichever comes first.
+    bool Covered(float x, float y) const;
+
     // The lowest index i among the circles that can lie within their radius plus |reach| of
     // (x, y) for which test(circle i) holds, or -1. The caller's test decides what counts.
     template <typename Test>
@@ -59,23 +63,37 @@ private:
     std::vector<Item> items_;
 
     // Most queries find nothing: a finer map says, for each small square of the field and a
-    // border around it, how far it lies outside every circle (whole pixels, at most 255, less a
-    // margin for rounding), so that those are answered without opening a cell.
+    // border around it, how far it lies outside every circle (whole pixels, at most kMostClear,
+    // less a margin for rounding), so that those are answered without opening a cell. The rules
+    // reach at most 50 pixels (a deer); a query reaching further opens its cells.
     static constexpr double kClearCell = 16.0;
+    static constexpr double kMostClear = 63.0;
     static constexpr int kMostClearSquares = 1 << 20;  // beyond it (a huge field) no map
     double clear_x_ = 0.0, clear_y_ = 0.0;
     int clear_columns_ = 0, clear_rows_ = 0;
     std::vector<uint8_t> clear_;
+    std::vector<uint8_t> covered_;  // 1: wholly inside some circle, less the margin
+    // The square of the map holding (x, y); false off the map or for a NaN.
+    bool Square(float x, float y, std::size_t& square) const;
 };
 
-inline bool FeatureGrid::Clear(float x, float y, float reach) const {
+inline bool FeatureGrid::Square(float x, float y, std::size_t& square) const {
     const double cx = (static_cast<double>(x) - clear_x_) * (1.0 / kClearCell);
     const double cy = (static_cast<double>(y) - clear_y_) * (1.0 / kClearCell);
     if (!(cx >= 0.0 && cy >= 0.0 && cx < clear_columns_ && cy < clear_rows_)) return false;
-    const std::size_t square =
-        static_cast<std::size_t>(cy) * static_cast<std::size_t>(clear_columns_) +
-        static_cast<std::size_t>(cx);
-    return static_cast<float>(clear_.data()[square]) > reach;
+    square = static_cast<std::size_t>(cy) * static_cast<std::size_t>(clear_columns_) +
+             static_cast<std::size_t>(cx);
+    return true;
+}
+
+inline bool FeatureGrid::Clear(float x, float y, float reach) const {
+    std::size_t square = 0;
+    return Square(x, y, square) && static_cast<float>(clear_.data()[square]) > reach;
+}
+
+inline bool FeatureGrid::Covered(float x, float y) const {
+    std::size_t square = 0;
+    return Square(x, y, square) && covered_.data()[square] != 0;
 }
 
 template <typename Test>

@@ -111,7 +111,8 @@ bool InPatch(const Circle& u, float px, float py) {
 
 bool OnSoil(const FeatureGrid* grid, float px, float py) {
     if (grid)
-        return grid->First(px, py, 0.0f, [&](const Circle& u) { return InPatch(u, px, py); }) >= 0;
+        return grid->Covered(px, py) ||
+               grid->First(px, py, 0.0f, [&](const Circle& u) { return InPatch(u, px, py); }) >= 0;
     for (const auto& u : g_unsnows)
         if (InPatch({u->x, u->y, u->radius}, px, py)) return true;
     return false;

@@ -78,6 +78,14 @@ protected:
             points.push_back({u->x, std::nextafter(u->y + u->radius, 1e9f)});
             for (const float out : {0.5f, 2.5f, 9.0f, 17.0f})
                 points.push_back({u->x + u->radius + out, u->y - out});
+            // All round the rim, a little inside and outside: where the map of covered ground
+            // must give way to the patches themselves.
+            for (int a = 0; a < 16; ++a) {
+                const float angle = 0.3927f * static_cast<float>(a) + 0.1f;
+                for (const float off : {-9.0f, -2.5f, -0.5f, 0.5f, 2.5f})
+                    points.push_back({u->x + (u->radius + off) * std::cos(angle),
+                                      u->y + (u->radius + off) * std::sin(angle)});
+            }
         }
         const float nan = std::numeric_limits<float>::quiet_NaN();
         const float inf = std::numeric_limits<float>::infinity();
@@ -200,6 +208,34 @@ TEST_F(FeatureGridTest, AMoversKeptAnswerHoldsOnlyForTheGridThatGaveIt) {
     // A list changed without a build is scanned: nothing kept is taken.
     g_unsnows.push_back(std::make_unique<Unsnow>(patch.radius, patch.x, patch.y));
     EXPECT_TRUE(IsOnSoil(patch.x, patch.y, soil));
+}
+
+// A hold keeps the grids' validity for a stretch in which the lists stand still; a build, a
+// forgetting or a switch made meanwhile is seen at once, and the end of the hold lets a changed
+// list be noticed again.
+TEST_F(FeatureGridTest, AHoldGivesWayToWhatChangesTheGrids) {
+    RandomWorld(1, 11);
+    {
+        const HeldFeatureGrids held;
+        EXPECT_NE(SolidGrid(), nullptr);
+        ForgetFeatureGrid();
+        EXPECT_EQ(SolidGrid(), nullptr);
+    }
+    BuildFeatureGrid();
+    {
+        const HeldFeatureGrids held;
+        SetFeatureGridEnabled(false);
+        EXPECT_EQ(SoilGrid(), nullptr);
+        SetFeatureGridEnabled(true);
+        EXPECT_NE(SoilGrid(), nullptr);
+    }
+    {
+        const HeldFeatureGrids held;
+        EXPECT_NE(SoilGrid(), nullptr);
+    }
+    g_unsnows.pop_back();
+    EXPECT_EQ(SoilGrid(), nullptr);
+    EXPECT_NE(SolidGrid(), nullptr);
 }
 
 // A feature with an endless radius blocks everywhere: no grid can hold it, so the rules scan.
