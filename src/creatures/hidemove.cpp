@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "creatures/assertion.h"
+#include "game/feature_grid.h"
 #include "game/mapobject.h"
 #include "game/state.h"
 #include "platform/kit.h"
@@ -57,7 +58,30 @@ Vec2 HideMoveAI::NextMove(Vec2 position) {
     return Decide(position);
 }
 
+// Most prey sit hidden most of the time. One that stays hidden (the player out of its flight
+// distance, its hiding not over) and whose question to the map was answered "nothing" before
+// is settled here, in a call that saves nothing; the rest take the whole step.
 void AIWalker::Step(float radius, float& x, float& y, int32_t& direction) {
+    const HideMoveAI& ai = move_ai;
+    const float dx = g_player.x - x;
+    const float dy = g_player.y - y;
+    if (ai.mode == Mode::hide && !(ai.flee_radius * ai.flee_radius >= dx * dx + dy * dy) &&
+        !ClockPassed(ai.hide_until, g_now)) {
+        // Standing still, as the whole step would compute it.
+        const float cx = x + speed * 0.0f;
+        const float cy = y + speed * 0.0f;
+        const FeatureGrid* grid = SolidGrid();
+        if (grid && blockers.answer < 0 &&
+            blockers.Holds(grid->Serial(), cx, cy, radius, ai.hide_x, ai.hide_y)) {
+            x = cx;
+            y = cy;
+            return;
+        }
+    }
+    WholeStep(radius, x, y, direction);
+}
+
+void AIWalker::WholeStep(float radius, float& x, float& y, int32_t& direction) {
     const Vec2 v = move_ai.Decide({x, y});
     float cx = x + speed * v.x;
     float cy = y + speed * v.y;

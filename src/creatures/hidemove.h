@@ -40,6 +40,7 @@ public:
 struct AIWalker {
     // Decides, moves the owner by `speed`, and hides it in any feature it touches.
     void Step(float radius, float& x, float& y, int32_t& direction);
+    [[gnu::noinline]] void WholeStep(float radius, float& x, float& y, int32_t& direction);
 
     float speed;
     HideMoveAI move_ai;
