@@ -32,6 +32,9 @@ public:
     // another's.
     uint64_t Serial() const { return serial_; }
 
+    // True when no circle's rim lies within `reach` (>= 0) of (x, y), as the clearance map knows
+    // it: every query there finds nothing. False says nothing.
+    bool Clear(float x, float y, float reach) const;
     // True when some circle holds the whole small square around (x, y), as the clearance map
     // knows it: a point there lies inside a circle, whichever comes first.
     bool Covered(float x, float y) const;
@@ -47,8 +50,6 @@ private:
     };
     // The cells overlapping the square of half side `reach` around (x, y); false when none.
     bool Cells(float x, float y, float reach, Range& out) const;
-    // True when no circle's rim lies within `reach` of (x, y), as the clearance map knows it.
-    bool Clear(float x, float y, float reach) const;
     void BuildClearance(const std::vector<Circle>& circles);
 
     bool usable_ = false;

@@ -124,7 +124,9 @@ bool Blocks(const MapObject& feature, float cx, float cy, float r) {
 }
 
 const MapObject* FindBlocker(float cx, float cy, float r) {
-    return Feature(FirstBlocker(SolidGrid(), cx, cy, r, [](const Circle&) { return true; }));
+    const FeatureGrid* grid = SolidGrid();
+    if (grid && grid->Clear(cx, cy, std::fabs(r))) return nullptr;  // the usual answer, first
+    return Feature(FirstBlocker(grid, cx, cy, r, [](const Circle&) { return true; }));
 }
 
 const MapObject* FindBlockerApartFrom(float cx, float cy, float r, float skip_x, float skip_y) {
@@ -137,8 +139,10 @@ namespace {
                                                 float r, float skip_x, float skip_y,
                                                 MapMemo& memo) {
     if (!grid) return Feature(BlockerApartFrom(nullptr, cx, cy, r, skip_x, skip_y));
-    memo.Keep(grid->Serial(), cx, cy, r, skip_x, skip_y,
-              BlockerApartFrom(grid, cx, cy, r, skip_x, skip_y));
+    // Asked straight away: most questions of a walking prey meet open ground.
+    memo.Keep(
+        grid->Serial(), cx, cy, r, skip_x, skip_y,
+        grid->Clear(cx, cy, std::fabs(r)) ? -1 : BlockerApartFrom(grid, cx, cy, r, skip_x, skip_y));
     return Feature(memo.answer);
 }
 }  // namespace
