@@ -33,7 +33,6 @@ void FeatureGrid::Build(const std::vector<Circle>& circles) {
     items_.clear();
     columns_ = rows_ = 0;
     clear_.clear();
-    covered_.clear();
     clear_columns_ = clear_rows_ = 0;
     for (const Circle& c : circles)
         if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.radius)) return;
@@ -89,7 +88,6 @@ void FeatureGrid::BuildClearance(const std::vector<Circle>& circles) {
     const int rows = static_cast<int>(std::ceil(height / kClearCell));
     const std::size_t squares = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
     clear_.assign(squares, static_cast<uint8_t>(kMostClear));
-    covered_.assign(squares, 0);
     for (const Circle& c : circles) {
         const double x = c.x, y = c.y, radius = std::fabs(static_cast<double>(c.radius));
         // Float rounding of the rules' distance test moves a rim by far less than this.
@@ -111,11 +109,12 @@ void FeatureGrid::BuildClearance(const std::vector<Circle>& circles) {
                 if (near2 >= far * far) continue;
                 const std::size_t at = static_cast<std::size_t>(row) * columns + col;
                 const double clear = std::sqrt(near2) - radius - margin;
+                const uint8_t whole = clear <= 0.0 ? 0 : static_cast<uint8_t>(clear);
                 clear_[at] =
-                    std::min(clear_[at], clear <= 0.0 ? uint8_t{0} : static_cast<uint8_t>(clear));
+                    (clear_[at] & kCovered) | std::min<uint8_t>(clear_[at] & kClearance, whole);
                 if (held <= 0.0 || near2 > held * held) continue;
                 const double fx = std::max(std::fabs(left - x), std::fabs(left + kClearCell - x));
-                if (fx * fx + fy * fy <= held * held) covered_[at] = 1;
+                if (fx * fx + fy * fy <= held * held) clear_[at] = kCovered;  // and no clearance
             }
         }
     }

@@ -72,8 +72,10 @@ private:
     static constexpr int kMostClearSquares = 1 << 20;  // beyond it (a huge field) no map
     double clear_x_ = 0.0, clear_y_ = 0.0;
     int clear_columns_ = 0, clear_rows_ = 0;
+    // A square's byte: its clearance, and a mark when some circle holds it wholly (less the
+    // margin), so that a soil question reads one byte.
+    static constexpr uint8_t kClearance = 0x7f, kCovered = 0x80;
     std::vector<uint8_t> clear_;
-    std::vector<uint8_t> covered_;  // 1: wholly inside some circle, less the margin
     // The square of the map holding (x, y); false off the map or for a NaN.
     bool Square(float x, float y, std::size_t& square) const;
 };
@@ -89,12 +91,12 @@ inline bool FeatureGrid::Square(float x, float y, std::size_t& square) const {
 
 inline bool FeatureGrid::Clear(float x, float y, float reach) const {
     std::size_t square = 0;
-    return Square(x, y, square) && static_cast<float>(clear_.data()[square]) > reach;
+    return Square(x, y, square) && static_cast<float>(clear_.data()[square] & kClearance) > reach;
 }
 
 inline bool FeatureGrid::Covered(float x, float y) const {
     std::size_t square = 0;
-    return Square(x, y, square) && covered_.data()[square] != 0;
+    return Square(x, y, square) && (clear_.data()[square] & kCovered) != 0;
 }
 
 template <typename Test>
