@@ -9,26 +9,6 @@
 #include "game/state.h"
 #include "platform/kit.h"
 
-namespace {
-bool InEarshot(const Charcter& c) {
-    const float dx = g_player.x - c.x;
-    const float dy = g_player.y - c.y;
-    return dx * dx + dy * dy < 90000.0f;  // 300 px, exactly 300 is out of earshot
-}
-}  // namespace
-
-// Most frames of most animals lay no print, age none out and make no sound heard: those are
-// told apart here with no call made, the rest done out of line.
-void Charcter::LeaveTracks(const TrailStyle& style, float old_x, float old_y) {
-    const int32_t now = g_now;
-    const bool print_due =
-        trail.empty() ||
-        ClockBefore(trail.back().expiry, ClockAdd(now, kFootprintLifeMs - style.spacing_ms));
-    const bool ageing = !trail.empty() && ClockBefore(trail.front().expiry, now);
-    const bool heard = !(x == old_x && y == old_y) && (style.heard_anywhere || InEarshot(*this));
-    if (print_due || ageing || heard) LeaveTracksNow(style, heard);
-}
-
 void Charcter::LeaveTracksNow(const TrailStyle& style, bool heard) {
     const int32_t now = g_now;
     // Whether it stands on soil is asked only when a print or a step sound depends on it.

@@ -65,6 +65,7 @@ protected:
 
     // Everything after the move, in order: laying a print (none on soil), ageing the trail, and
     // the step sound (the soil's or the snow's) when the position changed since (old_x, old_y).
+    // Inline, in creatures/leave_tracks.h.
     void LeaveTracks(const TrailStyle& style, float old_x, float old_y);
     // The same, when a print is due, a print ages out or the step is heard.
     [[gnu::noinline]] void LeaveTracksNow(const TrailStyle& style, bool heard);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "creatures/chiken.h"
 
+#include "creatures/leave_tracks.h"
 #include "game/state.h"
 
 namespace {

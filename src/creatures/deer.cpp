@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "creatures/deer.h"
 
+#include "creatures/leave_tracks.h"
+
 namespace {
 const TrailStyle kStyle{375, Deer::kKind, &g_footprint_cells[Deer::kKind], &g_animal_snow_l_sound,
                         &g_animal_soil_l_sound};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "creatures/mouse.h"
 
+#include "creatures/leave_tracks.h"
+
 namespace {
 const TrailStyle kStyle{125, Mouse::kKind, &g_footprint_cells[Mouse::kKind], &g_animal_snow_s_sound,
                         &g_animal_soil_s_sound};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/keyinputdata.h"
+#include "creatures/leave_tracks.h"
 #include "game/mapobject.h"
 #include "game/state.h"
 #include "platform/kit.h"

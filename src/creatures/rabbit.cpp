@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "creatures/rabbit.h"
 
+#include "creatures/leave_tracks.h"
+
 namespace {
 const TrailStyle kStyle{375, Rabbit::kKind, &g_footprint_cells[Rabbit::kKind], &g_animal_snow_sound,
                         &g_animal_soil_sound};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "creatures/snake.h"
 
+#include "creatures/leave_tracks.h"
+
 namespace {
 const TrailStyle kStyle{375, Snake::kKind, &g_footprint_cells[Snake::kKind], nullptr, nullptr};
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "creatures/wolf.h"
 
+#include "creatures/leave_tracks.h"
+
 namespace {
 const TrailStyle kStyle{375, Wolf::kKind, &g_footprint_cells[Wolf::kKind], &g_enemy_snow_sound,
                         &g_enemy_soil_sound};
