@@ -85,12 +85,15 @@ protected:
         : Charcter(radius_, x_, y_), footprint_kind(kind), enemy(enemy_) {}
 };
 
-// Unit vector of a direction code.
+// Unit vector of a direction code; any other code stands still. Read from a table: a chicken's
+// facing is drawn at random, and branches on it would be mispredicted every other time.
 inline float DirectionX(int32_t direction) {
-    return direction == 1 ? -1.0f : direction == 3 ? 1.0f : 0.0f;
+    static constexpr float kX[4] = {0.0f, -1.0f, 0.0f, 1.0f};
+    return static_cast<uint32_t>(direction) < 4 ? kX[direction] : 0.0f;
 }
 inline float DirectionY(int32_t direction) {
-    return direction == 0 ? -1.0f : direction == 2 ? 1.0f : 0.0f;
+    static constexpr float kY[4] = {-1.0f, 0.0f, 1.0f, 0.0f};
+    return static_cast<uint32_t>(direction) < 4 ? kY[direction] : 0.0f;
 }
 // The facing drawn by a random turn, RandomUpTo(3) = 0..3 giving down, left, right, up.
 int32_t RandomTurnDirection();
