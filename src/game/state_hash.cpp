@@ -5,11 +5,8 @@
 #include <deque>
 
 #include "creatures/chiken.h"
-#include "creatures/deer.h"
-#include "creatures/hidemove.h"
-#include "creatures/mouse.h"
+#include "creatures/hiding_prey.h"
 #include "creatures/predator.h"
-#include "creatures/rabbit.h"
 #include "game/state.h"
 #include "platform/kit.h"
 
@@ -70,12 +67,8 @@ public:
         if (const auto* c = dynamic_cast<const Chiken*>(&a)) {
             Float(c->speed);
             Int(c->next_turn_time);
-        } else if (const auto* r = dynamic_cast<const Rabbit*>(&a)) {
-            Walker(r->walker);
-        } else if (const auto* m = dynamic_cast<const Mouse*>(&a)) {
-            Walker(m->walker);
-        } else if (const auto* d = dynamic_cast<const Deer*>(&a)) {
-            Walker(d->walker);
+        } else if (const auto* h = dynamic_cast<const HidingPrey*>(&a)) {
+            Walker(h->walker);
         }
         if (const auto* p = dynamic_cast<const Predator*>(&a)) {
             Float(p->speed);

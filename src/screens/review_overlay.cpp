@@ -7,11 +7,8 @@
 #include "app/assets.h"
 #include "app/scene.h"
 #include "creatures/chiken.h"
-#include "creatures/deer.h"
-#include "creatures/hidemove.h"
-#include "creatures/mouse.h"
+#include "creatures/hiding_prey.h"
 #include "creatures/predator.h"
-#include "creatures/rabbit.h"
 #include "game/draw.h"
 #include "game/state.h"
 #include "platform/kit.h"
@@ -26,9 +23,7 @@ constexpr float kWholeScale = 0.125f;  // the mini-map's 4000 x 4000 into the 50
 constexpr std::size_t kLineStep = 6;   // a line's corner every tenth of a second
 
 const HideMoveAI* PreyMind(const Animal& a) {
-    if (const auto* r = dynamic_cast<const Rabbit*>(&a)) return &r->walker.move_ai;
-    if (const auto* m = dynamic_cast<const Mouse*>(&a)) return &m->walker.move_ai;
-    if (const auto* d = dynamic_cast<const Deer*>(&a)) return &d->walker.move_ai;
+    if (const auto* p = dynamic_cast<const HidingPrey*>(&a)) return &p->walker.move_ai;
     return nullptr;
 }
 
