@@ -49,7 +49,8 @@ struct State {
     bool no_sound_device = false;
 };
 
-State& St() {
+// Inline: the headless kit asks for it at every call.
+[[gnu::always_inline]] inline State& St() {
     static State state;
     return state;
 }
