@@ -60,7 +60,7 @@ Vec2 HideMoveAI::NextMove(Vec2 position) {
 
 // Most prey sit hidden most of the time. One that stays hidden (the player out of its flight
 // distance, its hiding not over) and whose question to the map was answered "nothing" before
-// is settled here, in a call that saves nothing; the rest take the whole step.
+// is settled here without a call or a saved register; the rest take the whole step.
 void AIWalker::Step(float radius, float& x, float& y, int32_t& direction) {
     const HideMoveAI& ai = move_ai;
     const float dx = g_player.x - x;
