@@ -9,7 +9,7 @@
 #include "game/state.h"
 #include "platform/kit.h"
 
-void Charcter::LeaveTracksNow(const TrailStyle& style, bool heard) {
+void Charcter::LeaveTracksNow(const TrailStyle& style, bool print_due, bool heard) {
     const int32_t now = g_now;
     // Whether it stands on soil is asked only when a print or a step sound depends on it.
     int on_soil = -1;
@@ -18,9 +18,7 @@ void Charcter::LeaveTracksNow(const TrailStyle& style, bool heard) {
         return on_soil == 1;
     };
 
-    if ((trail.empty() ||
-         ClockBefore(trail.back().expiry, ClockAdd(now, kFootprintLifeMs - style.spacing_ms))) &&
-        !soil())
+    if (print_due && !soil())
         trail.push_back({ClockAdd(now, kFootprintLifeMs), x, y, direction, style.kind});
 
     while (!trail.empty() && ClockBefore(trail.front().expiry, now)) trail.pop_front();

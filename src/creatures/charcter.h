@@ -68,7 +68,7 @@ protected:
     // Inline, in creatures/leave_tracks.h.
     void LeaveTracks(const TrailStyle& style, float old_x, float old_y);
     // The same, when a print is due, a print ages out or the step is heard.
-    [[gnu::noinline]] void LeaveTracksNow(const TrailStyle& style, bool heard);
+    [[gnu::noinline]] void LeaveTracksNow(const TrailStyle& style, bool print_due, bool heard);
     // The trail, oldest first, fading out over each print's last five seconds.
     void DrawTrail(const Cells& cells) const;
 };

@@ -20,5 +20,5 @@ inline void Charcter::LeaveTracks(const TrailStyle& style, float old_x, float ol
         const float dy = g_player.y - y;
         heard = dx * dx + dy * dy < 90000.0f;  // 300 px, exactly 300 is out of earshot
     }
-    if (print_due || ageing || heard) LeaveTracksNow(style, heard);
+    if (print_due || ageing || heard) LeaveTracksNow(style, print_due, heard);
 }

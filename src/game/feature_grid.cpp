@@ -145,42 +145,74 @@ std::vector<Circle> CirclesOf(const List& list) {
     return circles;
 }
 
+// What the grids were built from: a list that changed length, storage or end entries since
+// is not the one indexed.
+struct Stamp {
+    std::size_t size = 0;
+    const void* data = nullptr;
+    const void* front = nullptr;
+    const void* back = nullptr;
+    bool operator==(const Stamp&) const = default;
+};
+template <typename List>
+Stamp StampOf(const List& list) {
+    if (list.empty()) return {0, list.data(), nullptr, nullptr};
+    return {list.size(), list.data(), list.front().get(), list.back().get()};
+}
+
+struct Grids {
+    bool enabled = true;
+    bool built = false;
+    Stamp solids_stamp, soil_stamp;
+    FeatureGrid solids, soil;
+};
+Grids g_grids;
+
+template <typename List>
+const FeatureGrid* LiveGrid(const FeatureGrid& grid, const Stamp& built_from, const List& list) {
+    if (!g_grids.enabled || !g_grids.built || !grid.Usable() || !(built_from == StampOf(list)))
+        return nullptr;
+    return &grid;
+}
+
 }  // namespace
 
 namespace feature_grids {
-Grids g_grids;
-}
+Held g_held;
 
-using feature_grids::g_grids;
-using feature_grids::StampOf;
+const FeatureGrid* CheckedSolidGrid() {
+    return LiveGrid(g_grids.solids, g_grids.solids_stamp, g_objects);
+}
+const FeatureGrid* CheckedSoilGrid() {
+    return LiveGrid(g_grids.soil, g_grids.soil_stamp, g_unsnows);
+}
+}  // namespace feature_grids
+
+using feature_grids::g_held;
 
 void BuildFeatureGrid() {
-    feature_grids::Grids& g = g_grids;
-    g.solids.Build(CirclesOf(g_objects));
-    g.soil.Build(CirclesOf(g_unsnows));
-    g.solids_stamp = StampOf(g_objects);
-    g.soil_stamp = StampOf(g_unsnows);
-    g.built = true;
-    g.held = false;
+    g_grids.solids.Build(CirclesOf(g_objects));
+    g_grids.soil.Build(CirclesOf(g_unsnows));
+    g_grids.solids_stamp = StampOf(g_objects);
+    g_grids.soil_stamp = StampOf(g_unsnows);
+    g_grids.built = true;
+    g_held.on = false;
 }
 
 void ForgetFeatureGrid() {
     g_grids.built = false;
-    g_grids.held = false;
+    g_held.on = false;
 }
 
 HeldFeatureGrids::HeldFeatureGrids() {
-    g_grids.held = false;
-    g_grids.held_solids = SolidGrid();
-    g_grids.held_soil = SoilGrid();
-    g_grids.held = true;
+    g_held = {true, feature_grids::CheckedSolidGrid(), feature_grids::CheckedSoilGrid()};
 }
 
 HeldFeatureGrids::~HeldFeatureGrids() {
-    g_grids.held = false;
+    g_held.on = false;
 }
 
 void SetFeatureGridEnabled(bool on) {
     g_grids.enabled = on;
-    g_grids.held = false;
+    g_held.on = false;
 }

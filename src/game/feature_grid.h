@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/state.h"
-
 struct Circle {
     float x;
     float y;
@@ -32,9 +30,6 @@ public:
     // another's.
     uint64_t Serial() const { return serial_; }
 
-    // True when no circle's rim lies within `reach` (>= 0) of (x, y), as the clearance map knows
-    // it: every query there finds nothing. False says nothing.
-    bool Clear(float x, float y, float reach) const;
     // True when some circle holds the whole small square around (x, y), as the clearance map
     // knows it: a point there lies inside a circle, whichever comes first.
     bool Covered(float x, float y) const;
@@ -50,6 +45,9 @@ private:
     };
     // The cells overlapping the square of half side `reach` around (x, y); false when none.
     bool Cells(float x, float y, float reach, Range& out) const;
+    // True when no circle's rim lies within `reach` (>= 0) of (x, y), as the clearance map knows
+    // it: every query there finds nothing. False says nothing.
+    bool Clear(float x, float y, float reach) const;
     void BuildClearance(const std::vector<Circle>& circles);
 
     bool usable_ = false;
@@ -134,52 +132,27 @@ void ForgetFeatureGrid();
 // Off, the rules always scan the lists: the reference the grid must agree with (tests).
 void SetFeatureGridEnabled(bool on);
 namespace feature_grids {
-// What the grids were built from: a list that changed length, storage or end entries since
-// is not the one indexed.
-struct Stamp {
-    std::size_t size = 0;
-    const void* data = nullptr;
-    const void* front = nullptr;
-    const void* back = nullptr;
-    bool operator==(const Stamp&) const = default;
+// While held, the grids as SolidGrid and SoilGrid gave them when the hold began.
+struct Held {
+    bool on = false;
+    const FeatureGrid* solids = nullptr;
+    const FeatureGrid* soil = nullptr;
 };
-template <typename List>
-Stamp StampOf(const List& list) {
-    if (list.empty()) return {0, list.data(), nullptr, nullptr};
-    return {list.size(), list.data(), list.front().get(), list.back().get()};
-}
-struct Grids {
-    bool enabled = true;
-    bool built = false;
-    Stamp solids_stamp, soil_stamp;
-    FeatureGrid solids, soil;
-    // While held, the two checks' answers as they stood when the hold began.
-    bool held = false;
-    const FeatureGrid* held_solids = nullptr;
-    const FeatureGrid* held_soil = nullptr;
-};
-extern Grids g_grids;
-
-// A grid when it may be used now: the grids are on and built, and `list` is the one it indexes.
-template <typename List>
-const FeatureGrid* LiveGrid(const FeatureGrid& grid, const Stamp& built_from, const List& list) {
-    if (!g_grids.enabled || !g_grids.built || !grid.Usable() || !(built_from == StampOf(list)))
-        return nullptr;
-    return &grid;
-}
+extern Held g_held;
+// The grids when they may be used now: on and built, and the lists the ones they index.
+const FeatureGrid* CheckedSolidGrid();
+const FeatureGrid* CheckedSoilGrid();
 }  // namespace feature_grids
 
 // The grid of g_objects or of g_unsnows when it may be used now, else nullptr. Inline: the
-// rules ask for them hundreds of thousands of times a game.
+// rules ask for them hundreds of thousands of times a game, nearly all of them in a hold.
 inline const FeatureGrid* SolidGrid() {
-    const feature_grids::Grids& g = feature_grids::g_grids;
-    if (g.held) return g.held_solids;
-    return feature_grids::LiveGrid(g.solids, g.solids_stamp, g_objects);
+    const feature_grids::Held& h = feature_grids::g_held;
+    return h.on ? h.solids : feature_grids::CheckedSolidGrid();
 }
 inline const FeatureGrid* SoilGrid() {
-    const feature_grids::Grids& g = feature_grids::g_grids;
-    if (g.held) return g.held_soil;
-    return feature_grids::LiveGrid(g.soil, g.soil_stamp, g_unsnows);
+    const feature_grids::Held& h = feature_grids::g_held;
+    return h.on ? h.soil : feature_grids::CheckedSoilGrid();
 }
 
 // Held for a stretch in which neither list can change (the animals' turn), the grids' validity

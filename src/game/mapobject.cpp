@@ -84,8 +84,10 @@ bool CircleBlocks(const Circle& f, float cx, float cy, float r) {
 
 // The first feature in list order that blocks and passes `keep`, as an index into g_objects:
 // from the grid's cells near the point when it is there, else by a scan of the whole list.
+// Inline: most questions end at the grid's map of clear ground, before any call.
 template <typename Keep>
-int32_t FirstBlocker(const FeatureGrid* grid, float cx, float cy, float r, Keep keep) {
+[[gnu::always_inline]] inline int32_t FirstBlocker(const FeatureGrid* grid, float cx, float cy,
+                                                   float r, Keep keep) {
     auto blocks = [&](const Circle& f) { return keep(f) && CircleBlocks(f, cx, cy, r); };
     if (grid) return grid->First(cx, cy, r, blocks);
     for (std::size_t i = 0; i < g_objects.size(); ++i) {
@@ -124,9 +126,7 @@ bool Blocks(const MapObject& feature, float cx, float cy, float r) {
 }
 
 const MapObject* FindBlocker(float cx, float cy, float r) {
-    const FeatureGrid* grid = SolidGrid();
-    if (grid && grid->Clear(cx, cy, std::fabs(r))) return nullptr;  // the usual answer, first
-    return Feature(FirstBlocker(grid, cx, cy, r, [](const Circle&) { return true; }));
+    return Feature(FirstBlocker(SolidGrid(), cx, cy, r, [](const Circle&) { return true; }));
 }
 
 const MapObject* FindBlockerApartFrom(float cx, float cy, float r, float skip_x, float skip_y) {
@@ -139,10 +139,8 @@ namespace {
                                                 float r, float skip_x, float skip_y,
                                                 MapMemo& memo) {
     if (!grid) return Feature(BlockerApartFrom(nullptr, cx, cy, r, skip_x, skip_y));
-    // Asked straight away: most questions of a walking prey meet open ground.
-    memo.Keep(
-        grid->Serial(), cx, cy, r, skip_x, skip_y,
-        grid->Clear(cx, cy, std::fabs(r)) ? -1 : BlockerApartFrom(grid, cx, cy, r, skip_x, skip_y));
+    memo.Keep(grid->Serial(), cx, cy, r, skip_x, skip_y,
+              BlockerApartFrom(grid, cx, cy, r, skip_x, skip_y));
     return Feature(memo.answer);
 }
 }  // namespace

@@ -40,6 +40,19 @@ void EnemyContact(const Animal& enemy) {
     if (TouchesPlayer(*g_animals[slot])) Contact(slot);
 }
 
+// While the animals move, neither the map nor the player's trail changes: the questions the
+// animals ask of them are answered from what holds for the whole turn.
+class AnimalsTurn {
+public:
+    AnimalsTurn() { PlayerTrailStandsStill(true); }
+    ~AnimalsTurn() { PlayerTrailStandsStill(false); }
+    AnimalsTurn(const AnimalsTurn&) = delete;
+    AnimalsTurn& operator=(const AnimalsTurn&) = delete;
+
+private:
+    const HeldFeatureGrids grids_;
+};
+
 }  // namespace
 
 void CatchAnimal(std::size_t slot) {
@@ -59,15 +72,12 @@ void UpdateGame() {
     for (std::size_t i = 0; i < g_animals.size(); ++i) SettleContact(i);
     g_camera_x = 225 - static_cast<int32_t>(g_player.x);
     g_camera_y = 225 - static_cast<int32_t>(g_player.y);
-    PlayerTrailStandsStill(true);
     {
-        // Nothing in the animals' turn changes the map.
-        const HeldFeatureGrids held;
+        const AnimalsTurn turn;
         for (std::size_t i = 0; i < g_animals.size(); ++i) {
             g_animals[i]->Update();
             SettleContact(i);
         }
     }
-    PlayerTrailStandsStill(false);
     ExpireFootprints();
 }
