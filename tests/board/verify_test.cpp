@@ -165,11 +165,37 @@ TEST(Verify, TheDayIsFoundOnlyNearToday) {
     EXPECT_FALSE(seen_now.contains("day"));
 }
 
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(Verify, TwoGamesAreNotAHunt) {
-    std::ifstream in(FROSTMERE_TWO_GAMES, std::ios::binary);
-    const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const json a = Answer(file);
+    const json a = Answer(ReadFile(FROSTMERE_REPLAYS "/title_tour.rec"));
     EXPECT_EQ(a.value("reason", ""), "several-games") << a.dump();
+}
+
+// The verifier is compiled apart from the game, with its own optimisation: on each stored
+// recording it ends on the frame and the whole state of the game's own stored line, accepted
+// or not.
+TEST(Verify, TheStoredRecordingsEndWhereTheGameEnds) {
+    for (const char* name : {"bot_game", "title_tour", "walk_contacts"}) {
+        SCOPED_TRACE(name);
+        const std::string stem = std::string(FROSTMERE_REPLAYS "/") + name;
+        std::ifstream expected(stem + ".expected");
+        std::string line;
+        ASSERT_TRUE(std::getline(expected, line));
+        const json a = Answer(ReadFile(stem + ".rec"));
+        const std::string end = " frames " + std::to_string(a.at("frames").get<uint32_t>()) +
+                                " state " + a.at("state").get<std::string>();
+        EXPECT_TRUE(line.ends_with(end)) << line << " / " << a.dump();
+        // The one whole game among them is a hunt, with the stored score.
+        EXPECT_EQ(a.at("ok").get<bool>(), std::string(name) == "bot_game") << a.dump();
+        if (a.at("ok").get<bool>()) {
+            EXPECT_TRUE(line.starts_with("score " + std::to_string(a.at("score").get<int>()) + " "))
+                << line << " / " << a.dump();
+        }
+    }
 }
 
 // A hunt changed in the middle of its game (a key held that was not) is caught at the next
