@@ -33,14 +33,15 @@ bool BeyondTrail(Vec2 position, float radius) {
     const auto& trail = g_player.trail;
     if (!b.still || trail.empty()) return false;
     if (!b.known) {
-        b.x0 = b.x1 = trail.front().x;
-        b.y0 = b.y1 = trail.front().y;
+        // In floats: the least and greatest of floats are the same numbers in double.
+        float x0 = trail.front().x, x1 = x0, y0 = trail.front().y, y1 = y0;
         for (const Footprint& f : trail) {
-            b.x0 = std::min<double>(b.x0, f.x);
-            b.x1 = std::max<double>(b.x1, f.x);
-            b.y0 = std::min<double>(b.y0, f.y);
-            b.y1 = std::max<double>(b.y1, f.y);
+            x0 = std::min(x0, f.x);
+            x1 = std::max(x1, f.x);
+            y0 = std::min(y0, f.y);
+            y1 = std::max(y1, f.y);
         }
+        b.x0 = x0, b.x1 = x1, b.y0 = y0, b.y1 = y1;
         b.known = true;
     }
     const double x = position.x, y = position.y;
