@@ -309,7 +309,11 @@ TEST_F(RecordAndReplay, AShortTapeClosesTheWindowWhenItRunsOut) {
 // A sound recording may hold any clock up to INT32_MAX: a game that starts within two minutes
 // of it sums past it (its end, its prints' expiry). Run under UBSan this once overflowed.
 TEST_F(RecordAndReplay, ClocksNearTheTopOfTheRangePlayAsAnyOther) {
+    // One game, the same each run: with a live random value about one game in a hundred
+    // (the animals differ) ended with the player on bare soil and no print left.
+    UseRandomValueOnce(20261218u);
     const Outcome recorded = Record(kWalk, 3000);
+    ASSERT_EQ(LastSystemRandomValue(), 20261218u);
     const Tape tape = replay::RecordedTape(recorded.score, recorded.hash);
     const int32_t catches = g_catch_counts[1] + g_catch_counts[2] + g_catch_counts[3];
 
