@@ -92,9 +92,13 @@ Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today, bool c
                       "recorded by other rules (version " + std::to_string(tape.rules) +
                           "; this verifier plays version " + std::to_string(kRulesVersion) + ")");
 
-    const replay::TapeEvents events = replay::DecodeEvents(tape);
+    // Walked as the playback reads them, none kept; the parse has checked every one.
+    replay::Cursor cursor(tape.payload.data(), tape.payload.size(), tape.version);
+    replay::Event e;
+    std::string unused;
     int64_t last_clock = 0;
-    for (const replay::Event& e : events.events) {
+    while (!cursor.AtEnd() && cursor.Next(
+                                  e, [](replay::KeyChange) {}, unused)) {
         if (e.kind == replay::EventKind::random) v.random_values.push_back(e.value);
         const bool clock = e.kind == replay::EventKind::clock ||
                            (e.kind == replay::EventKind::frame && tape.version >= 2);

@@ -15,9 +15,10 @@ function(play hunt)
     message(FATAL_ERROR "${VERIFIER} ${ARGN} < ${hunt}: ${status}")
   endif()
 endfunction()
+# Daily hunts are looked for around a fixed day: the day of the build plays no part.
 foreach(hunt IN LISTS hunts)
-  play(${hunt})
-  play(${hunt} --checked)
+  play(${hunt} --today=2026-01-01)
+  play(${hunt} --today=2026-01-01 --checked)
 endforeach()
 file(WRITE ${PROFILE}/trained.h
      "// Included by every object of the trained verifier: new counts, new objects.\n")
