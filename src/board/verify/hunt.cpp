@@ -96,9 +96,9 @@ Verdict VerifyHunt(const std::vector<unsigned char>& file, int64_t today, bool c
     replay::Cursor cursor(tape.payload.data(), tape.payload.size(), tape.version);
     replay::Event e;
     std::string unused;
+    const auto no_keys = [](replay::KeyChange) {};
     int64_t last_clock = 0;
-    while (!cursor.AtEnd() && cursor.Next(
-                                  e, [](replay::KeyChange) {}, unused)) {
+    while (!cursor.AtEnd() && cursor.Next(e, no_keys, unused)) {
         if (e.kind == replay::EventKind::random) v.random_values.push_back(e.value);
         const bool clock = e.kind == replay::EventKind::clock ||
                            (e.kind == replay::EventKind::frame && tape.version >= 2);
