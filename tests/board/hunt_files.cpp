@@ -53,6 +53,11 @@ Bytes File(const replay::TapeEvents& events, Outcome outcome) {
     return replay::EncodeTape(tape);
 }
 
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 Outcome OutcomeOf(const Bytes& file) {
     replay::Tape tape;
     std::string error;
@@ -69,8 +74,7 @@ Recorded PlayedByBot(const std::string& switches, const std::string& path) {
         Run(std::string(FROSTMERE_GAME) + " --headless --bot --games 1 --record " + path + " " +
                 switches + " 2>/dev/null",
             {}, &status);
-    std::ifstream in(path, std::ios::binary);
-    Recorded r{Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+    Recorded r{ReadFile(path)};
     if (status != 0 || r.file.empty()) throw std::runtime_error("the bot recorded nothing");
     // "game 1: score N, ..."
     const auto at = printed.find("game 1: score ");

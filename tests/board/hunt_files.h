@@ -26,6 +26,9 @@ struct Outcome {
     uint32_t rules = kRulesVersion;
 };
 
+// A file's bytes (none when it cannot be read).
+Bytes ReadFile(const std::string& path);
+
 // The events of a recording (which must parse) and a file from events, with this outcome.
 replay::TapeEvents Events(const Bytes& file);
 Bytes File(const replay::TapeEvents& events, Outcome outcome);

@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "board/hunt_files.h"
@@ -165,13 +164,8 @@ TEST(Verify, TheDayIsFoundOnlyNearToday) {
     EXPECT_FALSE(seen_now.contains("day"));
 }
 
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(Verify, TwoGamesAreNotAHunt) {
-    const json a = Answer(ReadFile(FROSTMERE_REPLAYS "/title_tour.rec"));
+    const json a = Answer(hunts::ReadFile(FROSTMERE_REPLAYS "/title_tour.rec"));
     EXPECT_EQ(a.value("reason", ""), "several-games") << a.dump();
 }
 
@@ -185,7 +179,7 @@ TEST(Verify, TheStoredRecordingsEndWhereTheGameEnds) {
         std::ifstream expected(stem + ".expected");
         std::string line;
         ASSERT_TRUE(std::getline(expected, line));
-        const json a = Answer(ReadFile(stem + ".rec"));
+        const json a = Answer(hunts::ReadFile(stem + ".rec"));
         const std::string end = " frames " + std::to_string(a.at("frames").get<uint32_t>()) +
                                 " state " + a.at("state").get<std::string>();
         EXPECT_TRUE(line.ends_with(end)) << line << " / " << a.dump();
